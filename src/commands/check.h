@@ -1,0 +1,12 @@
+#pragma once
+// The check command: connects in its pre-run step, renders in its post-run step.
+#include "cli/command.h"
+
+namespace commands {
+
+extern bool IncludeOK;
+extern bool OutputJson;
+
+void AddCheckCmd(cli::Command& rootCmd);
+
+}  // namespace commands

@@ -1,0 +1,41 @@
+#include "commands/check_pods.h"
+
+#include "commands/namespaced_walk.h"
+#include "support/printf.h"
+
+namespace commands {
+
+void RegisterCheckPodsCmd(cli::Command& checkCmd) {
+  auto CheckPodsCmd = std::make_unique<cli::Command>("pods");
+  CheckPodsCmd->Run = [](cli::Command&, const std::vector<std::string>&) { CheckPods(*common::CheckData); };
+  checkCmd.AddCommand(std::move(CheckPodsCmd));
+}
+
+void CheckPods(common::CheckDataContainer& container) {
+  WalkNamespaces(container, "Pods", kube::NamespacedList::Pods,
+                 [&](const std::string& ns, icinga2::CheckReport& checkReport) {
+                   CheckPodsForNamespace(container, ns, checkReport);
+                 });
+}
+
+void CheckPodsForNamespace(common::CheckDataContainer& container, const std::string& ns,
+                           icinga2::CheckReport& checkReport) {
+  for (const auto& pod : container.Client->ListPods(ns)) {
+    if (auto line = JudgePod(pod, ns, container.IncludeOk)) checkReport.AddSubjectReport(std::move(*line));
+  }
+}
+
+std::optional<icinga2::SubjectReport> JudgePod(const kube::Pod& pod, const std::string& ns, bool includeOk) {
+  icinga2::SubjectReport line{.Name = pod.name, .Type = "Pod", .Namespace = ns};
+  if (pod.phase == "Running" || pod.phase == "Succeeded") {
+    if (!includeOk) return std::nullopt;
+    line.Summary = support::Sprintf("Status is %s", pod.phase.c_str());
+    line.IC2Status = icinga2::STATUS_OK;
+    return line;
+  }
+  line.Summary = support::Sprintf("Status is %s, reason: %s", pod.phase.c_str(), pod.reason.c_str());
+  line.IC2Status = icinga2::STATUS_CRITICAL;
+  return line;
+}
+
+}  // namespace commands

@@ -1,0 +1,20 @@
+#pragma once
+// Pods whose phase is neither Running nor Succeeded.
+#include <optional>
+#include <string>
+
+#include "cli/command.h"
+#include "common/check_data_container.h"
+#include "icinga2/report_check.h"
+#include "kube/objects.h"
+
+namespace commands {
+
+void RegisterCheckPodsCmd(cli::Command& checkCmd);
+void CheckPods(common::CheckDataContainer& container);
+void CheckPodsForNamespace(common::CheckDataContainer& container, const std::string& ns,
+                           icinga2::CheckReport& checkReport);
+// The line for one pod, or none when it is fine and OK lines are not wanted.
+std::optional<icinga2::SubjectReport> JudgePod(const kube::Pod& pod, const std::string& ns, bool includeOk);
+
+}  // namespace commands

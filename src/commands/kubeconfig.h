@@ -1,0 +1,14 @@
+#pragma once
+// Resolves the connection: explicit kubeconfig, default kubeconfig, or in-cluster.
+#include <memory>
+#include <utility>
+
+#include "kube/client.h"
+#include "kube/config.h"
+
+namespace commands {
+
+// Throws support::Error when no usable connection can be built.
+std::pair<std::shared_ptr<const kube::Config>, std::shared_ptr<kube::Client>> GetKubeConfig();
+
+}  // namespace commands

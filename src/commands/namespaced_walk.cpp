@@ -1,0 +1,17 @@
+#include "commands/namespaced_walk.h"
+
+#include <memory>
+
+namespace commands {
+
+void WalkNamespaces(common::CheckDataContainer& container, const std::string& reportType, kube::NamespacedList kind,
+                    const PerNamespaceCheck& checkNamespace) {
+  auto checkReport = std::make_unique<icinga2::CheckReport>();
+  checkReport->Type = reportType;
+  auto namespaces = container.GetNamespaces();
+  auto prefetch = container.Client->PrefetchLists(kind, namespaces);
+  for (const auto& ns : namespaces) checkNamespace(ns.name, *checkReport);
+  container.GetReport().AddCheckReport(std::move(checkReport));
+}
+
+}  // namespace commands

@@ -1,0 +1,50 @@
+#include "commands/root.h"
+
+#include <memory>
+
+#include "cli/command.h"
+#include "commands/check.h"
+#include "commands/end_run.h"
+#include "commands/version.h"
+#include "support/error.h"
+#include "support/output.h"
+
+namespace commands {
+
+std::string OptKubeConfigPath;
+std::string OptKubeTokenPath;
+std::string OptKubeApiUrl;
+bool Verbose = false;
+
+namespace {
+
+std::unique_ptr<cli::Command> NewRootCmd() {
+  const char* description = "Check utility for Icinga2 agents to inspect the state of a kubernetes cluster";
+  auto rootCmd = std::make_unique<cli::Command>("orvasse", description, description);
+  rootCmd->AddStringOption("kubeconfig", "k", "", "specific kubeconfig path", &OptKubeConfigPath);
+  rootCmd->AddStringOption("kubetoken", "t", "", "specific kubernetes service token path", &OptKubeTokenPath);
+  rootCmd->AddStringOption("kubeapiurl", "H", "", "specific kubernetes API Server URL, only used with token auth",
+                           &OptKubeApiUrl);
+  rootCmd->AddBoolOption("verbose", "v", false, "verbose output", &Verbose);
+  AddCheckCmd(*rootCmd);
+  AddVersionCmd(*rootCmd);
+  return rootCmd;
+}
+
+}  // namespace
+
+void Execute(const std::vector<std::string>& args) {
+  auto rootCmd = NewRootCmd();
+  std::optional<std::string> parseError;
+  try {
+    parseError = cli::Execute(*rootCmd, args);
+  } catch (const support::Error& e) {
+    EndRunWithError(e.what());
+  }
+  if (parseError) {
+    support::WriteStdout(*parseError + "\n");
+    std::exit(2);
+  }
+}
+
+}  // namespace commands

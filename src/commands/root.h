@@ -1,0 +1,16 @@
+#pragma once
+// The command tree's root and the program's entry point.
+#include <string>
+#include <vector>
+
+namespace commands {
+
+extern std::string OptKubeConfigPath;
+extern std::string OptKubeTokenPath;  // accepted and listed, read by nothing
+extern std::string OptKubeApiUrl;
+extern bool Verbose;
+
+// Runs the command tree on the process arguments (without the program name).
+void Execute(const std::vector<std::string>& args);
+
+}  // namespace commands

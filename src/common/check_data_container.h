@@ -1,0 +1,29 @@
+#pragma once
+// The run context every check receives.
+#include <memory>
+#include <vector>
+
+#include "icinga2/report.h"
+#include "kube/client.h"
+#include "kube/config.h"
+
+namespace common {
+
+struct CheckDataContainer {
+  std::shared_ptr<kube::Client> Client;
+  std::unique_ptr<icinga2::Report> Reports;
+  bool IncludeOk = true;
+  std::shared_ptr<const kube::Config> KubeConfig;
+
+  icinga2::Report& GetReport() { return *Reports; }
+  // All namespaces in API order; an API error throws support::Error.
+  std::vector<kube::Namespace> GetNamespaces();
+};
+
+std::unique_ptr<CheckDataContainer> NewCheckDataStruct(std::shared_ptr<kube::Client> client,
+                                                       std::shared_ptr<const kube::Config> config);
+
+// The process-wide run context, filled by the check command's pre-run step.
+extern std::unique_ptr<CheckDataContainer> CheckData;
+
+}  // namespace common

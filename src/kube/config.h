@@ -1,0 +1,56 @@
+#pragma once
+// The connection configuration: what a kubeconfig context or the in-cluster service
+// account says about reaching the API server.
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kube {
+
+struct ExecConfig {
+  std::string apiVersion;  // client.authentication.k8s.io/v1 or /v1beta1
+  std::string command;     // resolved against the kubeconfig folder when it holds a "/"
+  std::vector<std::string> args;
+  std::vector<std::pair<std::string, std::string>> env;
+  std::string interactiveMode;
+  bool provideClusterInfo = false;
+  std::string installHint;
+  std::string clusterConfigJson;  // the cluster's exec extension, verbatim JSON; empty if none
+  std::string user;               // the kubeconfig user's name, for messages
+};
+
+struct Config {
+  std::string host;  // "https://host:port" with an optional path prefix
+  // Credentials. Never printed.
+  std::string bearerToken;
+  std::string bearerTokenFile;
+  std::string username;
+  std::string password;
+  std::string certData;  // PEM
+  std::string keyData;   // PEM
+  std::optional<ExecConfig> exec;
+  // TLS.
+  std::string caData;  // PEM bundle; empty means the system's trusted roots
+  bool insecure = false;
+  std::string serverName;
+  // Transport.
+  std::string proxyUrl;
+  bool disableCompression = false;
+  // Impersonation.
+  std::string impersonateUser;
+  std::string impersonateUid;
+  std::vector<std::string> impersonateGroups;
+  std::map<std::string, std::vector<std::string>> impersonateExtra;
+};
+
+// Loads the current context of the kubeconfig file at path. Errors throw support::Error
+// worded as the Go client library words them. An empty configuration falls back to the
+// in-cluster configuration when running in a pod.
+Config LoadKubeconfigFile(const std::string& path);
+
+// The service account configuration of the pod the program runs in.
+Config InClusterConfig();
+
+}  // namespace kube

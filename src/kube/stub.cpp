@@ -1,0 +1,19 @@
+// Placeholder until the client lands.
+#include "kube/client.h"
+#include "support/error.h"
+
+namespace kube {
+
+Config LoadKubeconfigFile(const std::string&) { throw support::Error("kubeconfig loading not built yet"); }
+Config InClusterConfig() { throw support::Error("in-cluster configuration not built yet"); }
+
+std::shared_ptr<Client> Client::Create(std::shared_ptr<const Config>) { return std::make_shared<Client>(nullptr); }
+Client::Client(std::shared_ptr<Transport> transport) : transport_(std::move(transport)) {}
+std::vector<Namespace> Client::ListNamespaces() { return {}; }
+std::vector<Pod> Client::ListPods(const std::string&) { return {}; }
+Prefetch Client::PrefetchLists(NamespacedList, const std::vector<Namespace>&) { return {}; }
+Prefetch::Prefetch(std::shared_ptr<Transport> t, std::shared_ptr<PrefetchWindow> w)
+    : transport_(std::move(t)), window_(std::move(w)) {}
+Prefetch::~Prefetch() = default;
+
+}  // namespace kube

@@ -1,0 +1,156 @@
+#include "icinga2/report.h"
+
+#include <gtest/gtest.h>
+
+using namespace icinga2;
+
+namespace {
+
+SubjectReport Line(std::string name, Status status, std::string ns = "", std::string summary = "s",
+                   std::string description = "") {
+  return SubjectReport{.Name = std::move(name), .Type = "Deployment", .Namespace = std::move(ns),
+                       .Summary = std::move(summary), .Description = std::move(description), .IC2Status = status};
+}
+
+}  // namespace
+
+TEST(CombineReportStatus, RanksCriticalWarningUnknownOk) {
+  struct Case {
+    Status a, b, want;
+  } cases[] = {
+      {1, 3, 1}, {3, 1, 1}, {3, 0, 3}, {2, 1, 2}, {2, 3, 2}, {0, 0, 0}, {7, 0, 0}, {7, 3, 3}, {-1, 1, 1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CombineReportStatus(c.a, c.b), c.want) << c.a << "," << c.b;
+}
+
+TEST(StatusToString, NamesAndInvalid) {
+  EXPECT_EQ(StatusToString(0), "Ok");
+  EXPECT_EQ(StatusToString(1), "Warning");
+  EXPECT_EQ(StatusToString(2), "Critical");
+  EXPECT_EQ(StatusToString(3), "Unknown");
+  EXPECT_EQ(StatusToString(7), "Invalid");
+  EXPECT_EQ(StatusToString(-1), "Invalid");
+}
+
+TEST(StatusForReplicaMismatch, Boundaries) {
+  struct Case {
+    int32_t current, desired;
+    Status want;
+  } cases[] = {
+      {2, 3, STATUS_WARNING},  {1, 3, STATUS_CRITICAL}, {0, 1, STATUS_CRITICAL},
+      {2, 1, STATUS_CRITICAL}, {1, 0, STATUS_WARNING},  {3, 2, STATUS_WARNING},
+      {5, 3, STATUS_CRITICAL}, {INT32_MIN, INT32_MAX, STATUS_WARNING},  // wraps to -1 like int32 math
+      {INT32_MAX, INT32_MIN, STATUS_WARNING},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(StatusForReplicaMismatch(c.current, c.desired), c.want) << c.current << "/" << c.desired;
+}
+
+TEST(SubjectReport, RendersDisplayNameAndDescriptionLines) {
+  EXPECT_EQ(Line("web", 1, "shop", "Currently missing replicas: 2/3").FormatForStdout(),
+            "> Deployment shop/web is Warning. Currently missing replicas: 2/3");
+  EXPECT_EQ(Line("node1", 0, "", "").FormatForStdout(), "> Deployment node1 is Ok. ");
+  EXPECT_EQ(Line("x", 0, "", "", "a\n\nb\n").FormatForStdout(), "> Deployment x is Ok. \n  - a\n  - b");
+  EXPECT_EQ(Line("x", 0, "", "", " \r").FormatForStdout(), "> Deployment x is Ok. \n  -  \r");
+}
+
+TEST(SubjectReport, AppendAndPrependToSummary) {
+  SubjectReport s;
+  s.AppendToSummary("B");
+  EXPECT_EQ(s.Summary, "B");
+  s.Summary = "A";
+  s.AppendToSummary("B");
+  EXPECT_EQ(s.Summary, "A B");
+  s.Summary = "A";
+  s.PrependToSummary("B");
+  EXPECT_EQ(s.Summary, "B A");
+  s.Summary = "";
+  s.PrependToSummary("B");
+  EXPECT_EQ(s.Summary, "B");
+}
+
+TEST(Report, ProblemsFirstThenOkInOrder) {
+  auto check = std::make_unique<CheckReport>();
+  check->Type = "Deployments";
+  check->AddSubjectReport(Line("w", STATUS_WARNING));
+  check->AddSubjectReport(Line("o1", STATUS_OK));
+  check->AddSubjectReport(Line("c", STATUS_CRITICAL));
+  check->AddSubjectReport(Line("o2", STATUS_OK, "", ""));
+  Report report;
+  report.AddCheckReport(std::move(check));
+  report.UpdateStatistics();
+  EXPECT_EQ(report.IC2Status, STATUS_CRITICAL);
+  // The last line's trailing blank goes with the other trailing white space.
+  EXPECT_EQ(report.FormatForStdout(),
+            "Deployments is Critical\n> Deployment w is Warning. s\n> Deployment c is Critical. s\n"
+            "> Deployment o1 is Ok. s\n> Deployment o2 is Ok.");
+}
+
+TEST(Report, TwoChecksGetSummaryLineAndMergingIsIdempotent) {
+  Report report;
+  auto a = std::make_unique<CheckReport>();
+  a->Type = "Nodes";
+  auto b = std::make_unique<CheckReport>();
+  b->Type = "Pods";
+  b->AddSubjectReport(Line("p", STATUS_UNKNOWN));
+  report.AddCheckReport(std::move(a));
+  report.AddCheckReport(std::move(b));
+  report.UpdateStatistics();
+  report.UpdateStatistics();
+  EXPECT_EQ(report.FormatForStdout(), "Summary status is: Unknown\nNodes is Ok\nPods is Unknown\n> Deployment p is Unknown. s");
+}
+
+TEST(Report, EmptyReportKeepsOkAndTrimsUnicodeSpace) {
+  Report report;
+  report.UpdateStatistics();
+  EXPECT_EQ(report.IC2Status, STATUS_OK);
+  EXPECT_EQ(report.FormatForStdout(), "");
+  auto check = std::make_unique<CheckReport>();
+  check->Type = "Nodes";
+  check->AddSubjectReport(Line("n", STATUS_OK, "", "x\u00a0\u2003\u3000"));
+  report.AddCheckReport(std::move(check));
+  EXPECT_EQ(report.FormatForStdout(), "Nodes is Ok\n> Deployment n is Ok. x");
+}
+
+TEST(ReportJson, LayoutNullListsAndEscapes) {
+  Report report;
+  EXPECT_EQ(report.FormatJson(), "{\n  \"IC2Status\": 0,\n  \"Summary\": \"\",\n  \"Checks\": null\n}");
+  auto empty = std::make_unique<CheckReport>();
+  empty->Type = "Nodes";
+  auto full = std::make_unique<CheckReport>();
+  full->Type = "Pods";
+  full->AddSubjectReport(
+      Line("a<b>&c", STATUS_CRITICAL, "ns", std::string("q\"\\\n\r\t\b\f\x01\x7f") + "\u2028\u2029\u00e9",
+           std::string("bad\xff\xc3(") + "\xed\xa0\x80"));
+  report.AddCheckReport(std::move(empty));
+  report.AddCheckReport(std::move(full));
+  report.UpdateStatistics();
+  EXPECT_EQ(report.FormatJson(),
+            "{\n"
+            "  \"IC2Status\": 2,\n"
+            "  \"Summary\": \"\",\n"
+            "  \"Checks\": [\n"
+            "    {\n"
+            "      \"Type\": \"Nodes\",\n"
+            "      \"IC2Status\": 0,\n"
+            "      \"Summary\": \"\",\n"
+            "      \"Subjects\": null\n"
+            "    },\n"
+            "    {\n"
+            "      \"Type\": \"Pods\",\n"
+            "      \"IC2Status\": 2,\n"
+            "      \"Summary\": \"\",\n"
+            "      \"Subjects\": [\n"
+            "        {\n"
+            "          \"Name\": \"a\\u003cb\\u003e\\u0026c\",\n"
+            "          \"Type\": \"Deployment\",\n"
+            "          \"Namespace\": \"ns\",\n"
+            "          \"Summary\": \"q\\\"\\\\\\n\\r\\t\\u0008\\u000c\\u0001\x7f\\u2028\\u2029\u00e9\",\n"
+            "          \"Description\": \"bad\\ufffd\\ufffd(\\ufffd\\ufffd\\ufffd\",\n"
+            "          \"IC2Status\": 2\n"
+            "        }\n"
+            "      ]\n"
+            "    }\n"
+            "  ]\n"
+            "}");
+}
