@@ -1,0 +1,38 @@
+#pragma once
+// Runs a program the way a monitoring agent does and captures what it writes.
+#include <chrono>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+struct ProcessResult {
+  int exitCode = -1;  // -1 when killed by a signal or the time limit
+  bool timedOut = false;
+  std::string out;
+  std::string err;
+};
+
+struct ProcessOptions {
+  // Replaces the whole environment when set; otherwise the test's environment is inherited.
+  std::optional<std::map<std::string, std::string>> env;
+  // Variables added to (or overriding) the environment.
+  std::map<std::string, std::string> extraEnv;
+  std::vector<std::string> unsetEnv;
+  std::string workingDirectory;
+  std::chrono::milliseconds timeout = std::chrono::seconds(60);
+};
+
+ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOptions& options = {});
+
+// Runs the orvasse binary under test with args.
+ProcessResult RunOrvasse(const std::vector<std::string>& args, const ProcessOptions& options = {});
+
+// Paths fixed at build time.
+std::string OrvasseBinary();
+std::string SharedDir();   // ../shared beside the checkout
+std::string SourceDir();   // the checkout
+
+}  // namespace e2e
