@@ -53,4 +53,9 @@ Config LoadKubeconfigFile(const std::string& path);
 // The service account configuration of the pod the program runs in.
 Config InClusterConfig();
 
+// The checks a client makes when it is created from config (certificate material that
+// parses, no CA together with insecure, a usable exec configuration, ...); contacts no
+// server. Throws support::Error.
+void CheckClientConfig(const Config& config);
+
 }  // namespace kube

@@ -17,3 +17,7 @@ Prefetch::Prefetch(std::shared_ptr<Transport> t, std::shared_ptr<PrefetchWindow>
 Prefetch::~Prefetch() = default;
 
 }  // namespace kube
+
+namespace kube {
+void CheckClientConfig(const Config&) {}
+}  // namespace kube
