@@ -12,6 +12,8 @@
 #include "commands/check_pvs.h"
 #include "commands/check_replicasets.h"
 #include "commands/check_statefulsets.h"
+#include "commands/check_velero_backups.h"
+#include "commands/check_velero_schedules.h"
 #include "commands/kubeconfig.h"
 #include "commands/root.h"
 #include "common/check_data_container.h"
@@ -82,6 +84,8 @@ void AddCheckCmd(cli::Command& rootCmd) {
   RegisterCheckPVsCmd(*checkCmd);
   RegisterCheckReplicaSetsCmd(*checkCmd);
   RegisterCheckStatefulSetsCmd(*checkCmd);
+  RegisterCheckVeleroBackupsCmd(*checkCmd);
+  RegisterCheckVeleroSchedulesCmd(*checkCmd);
 
   rootCmd.AddCommand(std::move(checkCmd));
 }

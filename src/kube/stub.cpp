@@ -32,3 +32,12 @@ std::vector<Node> Client::ListNodes() { return {}; }
 std::vector<PersistentVolumeClaim> Client::ListPersistentVolumeClaims(const std::string&) { return {}; }
 std::vector<PersistentVolume> Client::ListPersistentVolumes() { return {}; }
 }  // namespace kube
+
+namespace kube {
+std::unique_ptr<VeleroClient> VeleroClient::Create(std::shared_ptr<const Config>) {
+  return std::make_unique<VeleroClient>(nullptr);
+}
+VeleroClient::VeleroClient(std::shared_ptr<Transport> transport) : transport_(std::move(transport)) {}
+std::vector<VeleroBackup> VeleroClient::ListBackups(const std::string&) { return {}; }
+std::vector<VeleroSchedule> VeleroClient::ListSchedules(const std::string&) { return {}; }
+}  // namespace kube
