@@ -1,13 +1,13 @@
 #include "kube/yaml_values.h"
 
+#include <yaml-cpp/depthguard.h>
+
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <regex>
-
-#include <yaml-cpp/depthguard.h>
 
 #include "support/error.h"
 #include "support/json_writer.h"
