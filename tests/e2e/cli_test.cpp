@@ -105,7 +105,7 @@ std::string BashCompletes(const std::string& line) {
 }
 
 TEST(CommandLine, BashCompletionAsksTheProgram) {
-  EXPECT_EQ(BashCompletes("orvasse check po"), "pods\n");
+  EXPECT_EQ(BashCompletes("orvasse check de"), "deployments\n");
   EXPECT_EQ(BashCompletes("orvasse -k /x check pods --inc"), "--includeOk\n");
   EXPECT_EQ(BashCompletes("orvasse ver"), "version\n");
 }
