@@ -95,7 +95,8 @@ class Http2Exchange extends Exchange {
   send(status, headers, body, truncateAt) {
     if (this.stream.destroyed) return;
     if (truncateAt === undefined) headers['content-length'] = body.length;
-    this.stream.respond({ ':status': status, ...headers });
+    // Waiting for trailers holds back END_STREAM, so a cut stream ends with RST_STREAM only.
+    this.stream.respond({ ':status': status, ...headers }, { waitForTrailers: truncateAt !== undefined });
     if (truncateAt !== undefined) {
       this.stream.write(body.subarray(0, truncateAt), () =>
         this.stream.close(http2.constants.NGHTTP2_INTERNAL_ERROR),
