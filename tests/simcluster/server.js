@@ -42,7 +42,13 @@ function main() {
   fs.mkdirSync(stateDir, { recursive: true });
   const fixtures = new Fixtures(path.resolve(opts.fixtures), opts.yaml2json);
   const scenarioFile = path.resolve(opts.scenario);
-  const scenario = loadScenario(JSON.parse(fs.readFileSync(scenarioFile, 'utf8')), fixtures);
+  let doc;
+  try {
+    doc = JSON.parse(fs.readFileSync(scenarioFile, 'utf8'));
+  } catch (e) {
+    throw new Error(`${scenarioFile}: ${e.message}`);
+  }
+  const scenario = loadScenario(doc, fixtures);
   const cluster = new Cluster(scenario);
   const certs = makeCertificates(stateDir, opts['server-name']);
   const requestLog = opts['no-request-log'] ? null : path.join(stateDir, 'requests.log');
@@ -59,7 +65,6 @@ function main() {
   const server = createListener(tlsOptions, scenario.server, (exchange) => handler.handle(exchange));
 
   const stop = () => {
-    handler.stop();
     log.close();
     process.exit(0);
   };

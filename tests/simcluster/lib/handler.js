@@ -96,7 +96,6 @@ class Handler {
     this.seq = 0;
     this.connections = new WeakMap();
     this.connectionCount = 0;
-    this.timers = new Set();
   }
 
   connectionId(socket) {
@@ -152,20 +151,8 @@ class Handler {
       if (answer.status === 401) exchange.closeConnectionAfterAnswer();
       exchange.respond(answer, { gzip, truncateAt: fault ? fault.truncateAt : undefined });
     };
-    if (fault && fault.delayMs) {
-      const timer = setTimeout(() => {
-        this.timers.delete(timer);
-        respond();
-      }, fault.delayMs);
-      this.timers.add(timer);
-    } else {
-      respond();
-    }
-  }
-
-  stop() {
-    for (const t of this.timers) clearTimeout(t);
-    this.timers.clear();
+    if (fault && fault.delayMs) setTimeout(respond, fault.delayMs);
+    else respond();
   }
 }
 
