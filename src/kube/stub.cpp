@@ -1,20 +1,12 @@
 // Placeholder until the client lands.
 #include "kube/client.h"
+#include "kube/credentials.h"
 #include "support/error.h"
 
 namespace kube {
 
 Config LoadKubeconfigFile(const std::string&) { throw support::Error("kubeconfig loading not built yet"); }
 Config InClusterConfig() { throw support::Error("in-cluster configuration not built yet"); }
-
-std::shared_ptr<Client> Client::Create(std::shared_ptr<const Config>) { return std::make_shared<Client>(nullptr); }
-Client::Client(std::shared_ptr<Transport> transport) : transport_(std::move(transport)) {}
-std::vector<Namespace> Client::ListNamespaces() { return {}; }
-std::vector<Pod> Client::ListPods(const std::string&) { return {}; }
-Prefetch Client::PrefetchLists(NamespacedList, const std::vector<Namespace>&) { return {}; }
-Prefetch::Prefetch(std::shared_ptr<Transport> t, std::shared_ptr<PrefetchWindow> w)
-    : transport_(std::move(t)), window_(std::move(w)) {}
-Prefetch::~Prefetch() = default;
 
 }  // namespace kube
 
@@ -23,21 +15,6 @@ void CheckClientConfig(const Config&) {}
 }  // namespace kube
 
 namespace kube {
-std::vector<DaemonSet> Client::ListDaemonSets(const std::string&) { return {}; }
-std::vector<Deployment> Client::ListDeployments(const std::string&) { return {}; }
-std::vector<ReplicaSet> Client::ListReplicaSets(const std::string&) { return {}; }
-std::vector<StatefulSet> Client::ListStatefulSets(const std::string&) { return {}; }
-std::vector<Job> Client::ListJobs(const std::string&) { return {}; }
-std::vector<Node> Client::ListNodes() { return {}; }
-std::vector<PersistentVolumeClaim> Client::ListPersistentVolumeClaims(const std::string&) { return {}; }
-std::vector<PersistentVolume> Client::ListPersistentVolumes() { return {}; }
-}  // namespace kube
-
-namespace kube {
-std::unique_ptr<VeleroClient> VeleroClient::Create(std::shared_ptr<const Config>) {
-  return std::make_unique<VeleroClient>(nullptr);
-}
-VeleroClient::VeleroClient(std::shared_ptr<Transport> transport) : transport_(std::move(transport)) {}
-std::vector<VeleroBackup> VeleroClient::ListBackups(const std::string&) { return {}; }
-std::vector<VeleroSchedule> VeleroClient::ListSchedules(const std::string&) { return {}; }
+Credentials ExecCredentialsFor(const Config&) { throw support::Error("exec credential plugins not built yet"); }
+void ForgetExecCredentials(const Config&) {}
 }  // namespace kube

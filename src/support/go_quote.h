@@ -1,0 +1,14 @@
+#pragma once
+// Quoted text as Go's %q writes it, for messages that read like those of the Go client.
+#include <string>
+#include <string_view>
+
+namespace support {
+
+// "text" with Go's escapes: \" \\ \n \t ..., \xNN for bytes that are not UTF-8, \uNNNN for
+// characters that do not print.
+std::string GoQuote(std::string_view text);
+// 'c' as Go quotes a single character (a byte stands for the character of the same number).
+std::string GoQuoteRune(char32_t rune);
+
+}  // namespace support
