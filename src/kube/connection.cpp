@@ -75,11 +75,6 @@ Connection::Connection(std::shared_ptr<const Config> config)
   transport_ = Transport::For(SetupFor(*config_));
 }
 
-bool Connection::UsesExecCredentials() const {
-  const Config& c = *config_;
-  return c.exec && c.bearerToken.empty() && c.bearerTokenFile.empty() && c.username.empty() && c.certData.empty();
-}
-
 // The token file's trimmed content when it reads and is not blank, else the configured token.
 std::string Connection::BearerToken() {
   if (!config_->bearerTokenFile.empty() && (!fileTokenRead_ || Clock::now() - fileTokenReadAt_ >= kTokenFileRefresh)) {
@@ -101,7 +96,7 @@ HttpRequest Connection::BuildRequest(const ApiRequest& api) {
   if (server_.scheme != "https" && server_.scheme != "http") throw fail("unsupported protocol scheme " + support::GoQuote(server_.scheme));
 
   std::string token = BearerToken();
-  if (UsesExecCredentials()) {
+  if (UsesExecCredentials(*config_)) {
     Credentials credentials;
     try {
       credentials = ExecCredentialsFor(*config_);
@@ -167,7 +162,7 @@ std::string Connection::Receive(const ApiRequest& request, Transport::Id id) {
       id = Send(request);
       continue;
     }
-    if (response.status == 401 && UsesExecCredentials()) ForgetExecCredentials(*config_);
+    if (response.status == 401 && UsesExecCredentials(*config_)) ForgetExecCredentials(*config_);
     CheckResponse(response, request.resource);
     return std::move(response.body);
   }

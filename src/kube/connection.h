@@ -47,7 +47,6 @@ class Connection {
   std::string Receive(const ApiRequest& request, Transport::Id firstAttempt);
   HttpRequest BuildRequest(const ApiRequest& request);
   std::string BearerToken();
-  bool UsesExecCredentials() const;
   void TopUp(size_t inFlight);
 
   std::shared_ptr<const Config> config_;

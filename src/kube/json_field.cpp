@@ -4,7 +4,7 @@
 #include <limits>
 #include <vector>
 
-#include "support/timestamp_parse_error.h"
+#include "support/time_parse_error.h"
 
 namespace kube {
 namespace {
@@ -125,7 +125,7 @@ void JsonField::Read(std::optional<support::Timestamp>& out, const char* goStruc
   if (auto t = support::ParseRfc3339(*text)) {
     out = *t;
   } else {
-    errors_.Add(support::Rfc3339ParseError(*text));
+    errors_.Add(support::Rfc3339ParseErrorText(*text));
   }
 }
 

@@ -6,17 +6,18 @@
 namespace support {
 namespace {
 
-// Go prints letters, marks, numbers, punctuation, symbols and the ASCII space; without the
-// Unicode tables the rest is approximated by controls, format characters and private use.
-bool Prints(char32_t r) {
-  if (r < 0x20 || (r >= 0x7F && r <= 0xA0)) return false;
-  if (r == 0xAD || (r >= 0x2000 && r <= 0x200F) || (r >= 0x2028 && r <= 0x202F) || (r >= 0x205F && r <= 0x206F) ||
-      r == 0x3000 || r == 0xFEFF || (r >= 0xFFF9 && r <= 0xFFFB) || r == 0xFFFE || r == 0xFFFF)
-    return false;
-  return !((r >= 0xE000 && r <= 0xF8FF) || r >= 0xF0000);
+// Code points Go does not count as printable: controls, format characters, separators
+// other than the ASCII space, and private use.
+bool IsPrintable(char32_t r) {
+  if (r < 0x20 || r == 0x7F) return false;
+  if (r < 0x7F) return true;
+  if (r <= 0xA0 || r == 0xAD || r == 0x1680 || r == 0x3000 || r == 0xFEFF) return false;
+  if ((r >= 0x2000 && r <= 0x200F) || (r >= 0x2028 && r <= 0x202F) || (r >= 0x205F && r <= 0x206F)) return false;
+  if ((r >= 0xFFF9 && r <= 0xFFFB) || (r >= 0xE000 && r <= 0xF8FF) || r >= 0xF0000) return false;
+  return true;
 }
 
-void AppendUtf8(std::string& out, char32_t r) {
+void AppendRune(std::string& out, char32_t r) {
   if (r < 0x80) {
     out += static_cast<char>(r);
   } else if (r < 0x800) {
@@ -40,22 +41,37 @@ void AppendEscaped(std::string& out, char32_t r, char quote) {
     out += static_cast<char>(r);
     return;
   }
-  if (Prints(r)) return AppendUtf8(out, r);
+  if (IsPrintable(r)) return AppendRune(out, r);
   switch (r) {
-    case '\a': out += "\\a"; return;
-    case '\b': out += "\\b"; return;
-    case '\f': out += "\\f"; return;
-    case '\n': out += "\\n"; return;
-    case '\r': out += "\\r"; return;
-    case '\t': out += "\\t"; return;
-    case '\v': out += "\\v"; return;
-  }
-  if (r < ' ' || r == 0x7F) {
-    out += Sprintf("\\x%02x", static_cast<unsigned>(r));
-  } else if (r < 0x10000) {
-    out += Sprintf("\\u%04x", static_cast<unsigned>(r));
-  } else {
-    out += Sprintf("\\U%08x", static_cast<unsigned>(r));
+    case '\a':
+      out += "\\a";
+      return;
+    case '\b':
+      out += "\\b";
+      return;
+    case '\f':
+      out += "\\f";
+      return;
+    case '\n':
+      out += "\\n";
+      return;
+    case '\r':
+      out += "\\r";
+      return;
+    case '\t':
+      out += "\\t";
+      return;
+    case '\v':
+      out += "\\v";
+      return;
+    default:
+      if (r < ' ' || r == 0x7F) {
+        out += Sprintf("\\x%02x", static_cast<unsigned>(r));
+      } else if (r < 0x10000) {
+        out += Sprintf("\\u%04x", static_cast<unsigned>(r));
+      } else {
+        out += Sprintf("\\U%08x", static_cast<unsigned>(r));
+      }
   }
 }
 

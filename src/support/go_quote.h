@@ -1,14 +1,15 @@
 #pragma once
-// Quoted text as Go's %q writes it, for messages that read like those of the Go client.
+// Quoted literals as Go's %q verb writes them.
 #include <string>
 #include <string_view>
 
 namespace support {
 
-// "text" with Go's escapes: \" \\ \n \t ..., \xNN for bytes that are not UTF-8, \uNNNN for
-// characters that do not print.
+// "text" with Go escapes: \n, \t, \", \\, \x00 for control bytes and invalid UTF-8,
+// \u00a0 for code points that do not print.
 std::string GoQuote(std::string_view text);
-// 'c' as Go quotes a single character (a byte stands for the character of the same number).
+
+// 'x' for one code point, escaped the same way.
 std::string GoQuoteRune(char32_t rune);
 
 }  // namespace support
