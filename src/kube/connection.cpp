@@ -50,9 +50,8 @@ std::string ProxyAddress(const std::string& proxy) {
 
 TlsSetup SetupFor(const Config& config) {
   const char* disableHttp2 = std::getenv("DISABLE_HTTP2");
-  return TlsSetup{config.caData,        config.certData,
-                  config.keyData,       config.insecure,
-                  config.disableCompression, disableHttp2 != nullptr && *disableHttp2 != '\0'};
+  return TlsSetup{config.caData,   config.certData,           config.keyData,
+                  config.insecure, config.disableCompression, disableHttp2 != nullptr && *disableHttp2 != '\0'};
 }
 
 }  // namespace
@@ -92,8 +91,11 @@ HttpRequest Connection::BuildRequest(const ApiRequest& api) {
   std::string path = EscapePath(support::CleanPath(server_.pathPrefix + api.path));
   HttpRequest request;
   request.displayUrl = server_.Origin(true) + path;
-  auto fail = [&](const std::string& cause) { return support::Error("Get " + support::GoQuote(request.displayUrl) + ": " + cause); };
-  if (server_.scheme != "https" && server_.scheme != "http") throw fail("unsupported protocol scheme " + support::GoQuote(server_.scheme));
+  auto fail = [&](const std::string& cause) {
+    return support::Error("Get " + support::GoQuote(request.displayUrl) + ": " + cause);
+  };
+  if (server_.scheme != "https" && server_.scheme != "http")
+    throw fail("unsupported protocol scheme " + support::GoQuote(server_.scheme));
 
   std::string token = BearerToken();
   if (UsesExecCredentials(*config_)) {
@@ -116,7 +118,8 @@ HttpRequest Connection::BuildRequest(const ApiRequest& api) {
   std::string defaultPort = server_.scheme == "https" ? "443" : "80";
   std::string port = server_.port.empty() ? defaultPort : server_.port;
   request.dialHost = server_.host;
-  request.dialAddress = (server_.host.find(':') != std::string::npos ? "[" + server_.host + "]" : server_.host) + ":" + port;
+  request.dialAddress =
+      (server_.host.find(':') != std::string::npos ? "[" + server_.host + "]" : server_.host) + ":" + port;
   request.verifyName = server_.host;
   request.url = server_.Origin(false) + path;
   if (server_.scheme == "https" && !config_->serverName.empty()) {
@@ -169,7 +172,8 @@ std::string Connection::Receive(const ApiRequest& request, Transport::Id id) {
 }
 
 std::string Connection::Get(const ApiRequest& request) {
-  auto match = std::find_if(ahead_.begin(), ahead_.end(), [&](const Sent& sent) { return sent.request.path == request.path; });
+  auto match =
+      std::find_if(ahead_.begin(), ahead_.end(), [&](const Sent& sent) { return sent.request.path == request.path; });
   if (match == ahead_.end()) return Receive(request, Send(request));
   // Answers before the wanted one will not be asked for any more.
   for (auto it = ahead_.begin(); it != match; ++it) transport_->Cancel(it->id);

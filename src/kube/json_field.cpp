@@ -13,12 +13,18 @@ using simdjson::ondemand::json_type;
 
 const char* TypeName(json_type type) {
   switch (type) {
-    case json_type::object: return "object";
-    case json_type::array: return "array";
-    case json_type::string: return "string";
-    case json_type::number: return "number";
-    case json_type::boolean: return "bool";
-    case json_type::null: return "null";
+    case json_type::object:
+      return "object";
+    case json_type::array:
+      return "array";
+    case json_type::string:
+      return "string";
+    case json_type::number:
+      return "number";
+    case json_type::boolean:
+      return "bool";
+    case json_type::null:
+      return "null";
   }
   return "value";
 }

@@ -32,12 +32,12 @@ struct HttpRequest {
   std::string url;         // as sent; its host is the TLS server name when one is configured
   std::string displayUrl;  // as messages show it
   std::vector<std::string> headers;
-  std::string connectTo;   // a CURLOPT_CONNECT_TO entry for a TLS server name, else empty
-  std::string dialHost;     // the configured server's host, for messages
-  std::string dialAddress;  // its host:port, for messages until an address is known
-  std::string verifyName;  // the name the server certificate must carry
-  std::string proxy;       // empty for a direct connection
-  std::string proxyAddress;  // the proxy's host:port, for messages
+  std::string connectTo;      // a CURLOPT_CONNECT_TO entry for a TLS server name, else empty
+  std::string dialHost;       // the configured server's host, for messages
+  std::string dialAddress;    // its host:port, for messages until an address is known
+  std::string verifyName;     // the name the server certificate must carry
+  std::string proxy;          // empty for a direct connection
+  std::string proxyAddress;   // the proxy's host:port, for messages
   std::string clientCertPem;  // from an exec plugin; replaces the setup's pair
   std::string clientKeyPem;
 };

@@ -16,12 +16,12 @@ inline constexpr long kStallSeconds = 120;
 struct TransferFacts {
   CURLcode code = CURLE_OK;
   long osErrno = 0;
-  std::string curlMessage;    // libcurl's error buffer
-  std::string host;           // the host of the request URL, for name lookups
-  std::string remoteAddress;  // "127.0.0.1:6443", "[::1]:6443"; the URL's host:port when unknown
-  std::string localAddress;   // empty when unknown
-  std::string proxyAddress;   // host:port of the proxy, empty without one
-  long proxyConnectCode = 0;  // the proxy's answer to CONNECT, 0 when none
+  std::string curlMessage;                 // libcurl's error buffer
+  std::string host;                        // the host of the request URL, for name lookups
+  std::string remoteAddress;               // "127.0.0.1:6443", "[::1]:6443"; the URL's host:port when unknown
+  std::string localAddress;                // empty when unknown
+  std::string proxyAddress;                // host:port of the proxy, empty without one
+  long proxyConnectCode = 0;               // the proxy's answer to CONNECT, 0 when none
   std::optional<std::string> verifyError;  // Go's x509 text from the handshake
   bool tlsHandshakeTimedOut = false;
   bool responseStarted = false;  // the final answer's headers had arrived
