@@ -69,9 +69,6 @@ class Transport {
   // Waits (for a Retry-After) while the other transfers go on.
   void Wait(std::chrono::steady_clock::duration duration);
 
-  // Bodies past this size end the transfer with an error rather than exhausting memory.
-  static constexpr size_t kMaxBodyBytes = size_t{1} << 30;
-
  private:
   struct Exchange;
 

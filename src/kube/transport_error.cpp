@@ -183,7 +183,7 @@ std::string Describe(const TransferFacts& facts, bool& retryable) {
     case CURLE_BAD_CONTENT_ENCODING:
       return Contains(facts.curlMessage, "header") ? "gzip: invalid header" : "flate: corrupt input";
     case CURLE_WRITE_ERROR:
-      if (facts.bodyTooLarge) return "the answer is larger than 1 GiB";
+      if (facts.bodyTooLarge) return support::Sprintf("the answer is larger than %zu MiB", kMaxBodyBytes >> 20);
       return facts.curlMessage;
     default:
       return facts.curlMessage.empty() ? curl_easy_strerror(facts.code) : facts.curlMessage;

@@ -3,6 +3,7 @@
 // would try again.
 #include <curl/curl.h>
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -11,6 +12,8 @@ namespace kube {
 // A transfer that receives nothing for this long is given up: the API server ends a request
 // itself after 60 s, so two minutes of silence means the answer will not come.
 inline constexpr long kStallSeconds = 120;
+// A body past this size ends the transfer with an error rather than exhausting memory.
+inline constexpr size_t kMaxBodyBytes = size_t{1} << 30;
 
 // What libcurl and the TLS observation tell about a transfer that failed.
 struct TransferFacts {
