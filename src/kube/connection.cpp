@@ -1,18 +1,18 @@
 #include "kube/connection.h"
 
 #include <algorithm>
-#include <fstream>
 #include <iterator>
 #include <map>
 #include <mutex>
-#include <sstream>
 
 #include "kube/credentials.h"
 #include "kube/request_headers.h"
 #include "kube/retry.h"
 #include "support/error.h"
 #include "support/go_quote.h"
+#include "support/os_error.h"
 #include "support/path_clean.h"
+#include "support/unicode_space.h"
 
 namespace kube {
 namespace {
@@ -21,22 +21,6 @@ using Clock = std::chrono::steady_clock;
 
 // The bearer token file is read again at most this often, as the Go client does.
 constexpr auto kTokenFileRefresh = std::chrono::minutes(1);
-
-std::string_view TrimSpace(std::string_view s) {
-  auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
-  while (!s.empty() && space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && space(s.back())) s.remove_suffix(1);
-  return s;
-}
-
-std::optional<std::string> ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return text.str();
-}
 
 // host:port of a proxy URL, for messages.
 std::string ProxyAddress(const std::string& proxy) {
@@ -77,9 +61,12 @@ Connection::Connection(std::shared_ptr<const Config> config)
 // The token file's trimmed content when it reads and is not blank, else the configured token.
 std::string Connection::BearerToken() {
   if (!config_->bearerTokenFile.empty() && (!fileTokenRead_ || Clock::now() - fileTokenReadAt_ >= kTokenFileRefresh)) {
-    if (auto content = ReadFile(config_->bearerTokenFile)) {
-      std::string_view token = TrimSpace(*content);
+    try {
+      std::string content = support::ReadWholeFile(config_->bearerTokenFile);
+      std::string_view token = support::TrimUnicodeSpace(content);
       if (!token.empty()) fileToken_ = token;
+    } catch (const support::Error&) {
+      // Unreadable for now: the token read last, else the configured one, stays in use.
     }
     fileTokenRead_ = true;
     fileTokenReadAt_ = Clock::now();

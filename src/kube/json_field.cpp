@@ -131,7 +131,7 @@ void JsonField::Read(std::optional<support::Timestamp>& out, const char* goStruc
   if (auto t = support::ParseRfc3339(*text)) {
     out = *t;
   } else {
-    errors_.Add(support::Rfc3339ParseErrorText(*text));
+    errors_.Add(support::Rfc3339ParseErrorText(*text) + " in Go struct field " + goStruct + "." + Path());
   }
 }
 

@@ -277,9 +277,10 @@ TEST(DecodeErrors, BadTimestampsUseGoTimeText) {
   };
   EXPECT_EQ(ListError<kube::VeleroBackup>(backup(R"("2024-03-01 10:15:00Z")"), "backups.velero.io"),
             "parsing time \"2024-03-01 10:15:00Z\" as \"2006-01-02T15:04:05Z07:00\": cannot parse \" 10:15:00Z\" as "
-            "\"T\" (Backup \"velero/b\")");
+            "\"T\" in Go struct field BackupStatus.items.status.expiration (Backup \"velero/b\")");
   EXPECT_EQ(ListError<kube::VeleroBackup>(backup(R"("")"), "backups.velero.io"),
-            "parsing time \"\" as \"2006-01-02T15:04:05Z07:00\": cannot parse \"\" as \"2006\" (Backup \"velero/b\")");
+            "parsing time \"\" as \"2006-01-02T15:04:05Z07:00\": cannot parse \"\" as \"2006\" in Go struct field "
+            "BackupStatus.items.status.expiration (Backup \"velero/b\")");
   EXPECT_EQ(ListError<kube::VeleroBackup>(backup("1700000000"), "backups.velero.io"),
             "json: cannot unmarshal number into Go struct field BackupStatus.items.status.expiration of type string "
             "(Backup \"velero/b\")");
