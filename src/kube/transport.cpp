@@ -227,25 +227,25 @@ void Transport::EnforceHandshakeLimit() {
   }
 }
 
-void Transport::Step(Clock::time_point deadline) {
+void Transport::Pump() {
   int running = 0;
   curl_multi_perform(multi_.get(), &running);
   CollectFinished();
   EnforceHandshakeLimit();
-  auto now = Clock::now();
-  if (now >= deadline) return;
-  auto slice = std::min<Clock::duration>(deadline - now, kPollSlice);
-  int timeoutMs = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(slice).count()) + 1;
+}
+
+void Transport::Sleep(Clock::time_point until) {
+  auto left = std::min<Clock::duration>(until - Clock::now(), kPollSlice);
+  if (left <= Clock::duration::zero()) return;
+  int timeoutMs = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
   curl_multi_poll(multi_.get(), nullptr, 0, timeoutMs, nullptr);
-  curl_multi_perform(multi_.get(), &running);
-  CollectFinished();
 }
 
 HttpResult Transport::Await(Id id) {
   auto it = exchanges_.find(id);
   if (it == exchanges_.end()) throw support::Error("internal error: unknown request");
   Exchange& exchange = *it->second;
-  while (!exchange.done) Step(Clock::now() + kPollSlice);
+  for (Pump(); !exchange.done; Pump()) Sleep(Clock::now() + kPollSlice);
   HttpResult result = Finish(exchange);
   exchanges_.erase(id);
   return result;
@@ -260,7 +260,7 @@ void Transport::Cancel(Id id) {
 
 void Transport::Wait(Clock::duration duration) {
   auto deadline = Clock::now() + duration;
-  while (Clock::now() < deadline) Step(deadline);
+  for (Pump(); Clock::now() < deadline; Pump()) Sleep(deadline);
 }
 
 HttpResult Transport::Finish(Exchange& ex) {

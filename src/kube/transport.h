@@ -73,9 +73,10 @@ class Transport {
   struct Exchange;
 
   void Configure(Exchange& exchange);
-  // One round: let libcurl work, note finished transfers, enforce the handshake limit, and
-  // sleep until there is something to do (at most until deadline).
-  void Step(std::chrono::steady_clock::time_point deadline);
+  // Lets libcurl work, notes finished transfers and enforces the handshake limit.
+  void Pump();
+  // Sleeps until a transfer has something to do, at most until `until` (and a second).
+  void Sleep(std::chrono::steady_clock::time_point until);
   void CollectFinished();
   void EnforceHandshakeLimit();
   HttpResult Finish(Exchange& exchange);
