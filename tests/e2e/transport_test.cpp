@@ -4,6 +4,7 @@
 #include <netinet/in.h>
 #include <simdjson.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -319,6 +320,48 @@ TEST(Transport, SilentServerEndsWithTheHandshakeTimeout) {
   EXPECT_EQ(r.err, "Get \"https://127.0.0.1:" + port + "/api/v1/namespaces\": net/http: TLS handshake timeout\n");
   EXPECT_GE(elapsed, std::chrono::seconds(10));
   EXPECT_LT(elapsed, std::chrono::seconds(20));
+}
+
+// An exec plugin runs once per process, however many requests follow; its failures come
+// wrapped as the request's error.
+TEST(Transport, ExecCredentialsAreFetchedOnceAndTheirFailuresWrapped) {
+  e2e::SimCluster sim(NamespacesScenario(5));
+  std::string plugin = sim.stateDir() + "/plugin.sh";
+  std::ofstream(plugin) << "#!/bin/sh\necho run >> " << sim.stateDir() << "/plugin-runs\n"
+                        << "printf '{\"apiVersion\":\"client.authentication.k8s.io/v1\",\"kind\":\"ExecCredential\","
+                           "\"status\":{\"token\":\"%s\"}}' "
+                        << sim.token() << "\n";
+  chmod(plugin.c_str(), 0755);
+  std::string exec = "    exec:\n      apiVersion: client.authentication.k8s.io/v1\n      command: " + plugin +
+                     "\n      interactiveMode: Never\n";
+  std::string token = "    token: \"" + sim.token() + "\"\n";
+  auto r = Check(EditedKubeconfig(sim, "token", token, exec), "pods");
+  EXPECT_EQ(r.exitCode, 2) << r.err;
+  EXPECT_TRUE(r.out.starts_with("Pods is Critical\n> Pod ns-00/pod-ns-00")) << r.out;
+  EXPECT_EQ(ReadFile(sim.stateDir() + "/plugin-runs"), "run\n");
+
+  std::string failing =
+      "    exec:\n      apiVersion: client.authentication.k8s.io/v1\n      command: /bin/false\n"
+      "      interactiveMode: Never\n";
+  EXPECT_EQ(Check(EditedKubeconfig(sim, "token", token, failing), "pods").err,
+            "Get \"" + sim.url() +
+                "/api/v1/namespaces\": getting credentials: exec: executable /bin/false failed with "
+                "exit code 1\n");
+}
+
+// Loopback is never proxied through the environment's proxy; a kubeconfig proxy-url is used
+// for every request.
+TEST(Transport, ProxyChoice) {
+  e2e::SimCluster sim(kSmallCluster);
+  auto options = Quiet();
+  options.extraEnv["HTTPS_PROXY"] = "http://127.0.0.1:1";
+  EXPECT_EQ(Check(sim.kubeconfig(), "pods", options).out, kSmallClusterReport);
+
+  std::string viaProxy =
+      EditedKubeconfig(sim, "token", "  cluster:\n", "  cluster:\n    proxy-url: http://127.0.0.1:1\n");
+  EXPECT_EQ(Check(viaProxy, "pods").err, "Get \"" + sim.url() +
+                                             "/api/v1/namespaces\": proxyconnect tcp: dial tcp 127.0.0.1:1: connect: "
+                                             "connection refused\n");
 }
 
 // The lists of the namespaces go out ahead, 16 at most on their way, and are taken in
