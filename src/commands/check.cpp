@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "commands/check_ingresses.h"
 #include "commands/check_pods.h"
 #include "commands/kubeconfig.h"
 #include "commands/root.h"
@@ -67,6 +68,7 @@ void AddCheckCmd(cli::Command& rootCmd) {
 
   // Every check, in the order help lists them.
   RegisterCheckPodsCmd(*checkCmd);
+  RegisterCheckIngressesCmd(*checkCmd);
 
   rootCmd.AddCommand(std::move(checkCmd));
 }

@@ -1,0 +1,161 @@
+#include "probe/http_get.h"
+
+#include <memory>
+#include <string_view>
+
+#include "probe/chain_verifier.h"
+#include "probe/handles.h"
+#include "probe/transfer_trace.h"
+
+namespace probe {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The head of the latest response, filled while headers arrive.
+struct ResponseHead {
+  bool complete = false;
+  std::string status;
+  std::optional<std::string> location;
+};
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
+    text.remove_suffix(1);
+  return text;
+}
+
+bool HeaderNameIs(std::string_view line, std::string_view name) {
+  if (line.size() <= name.size() || line[name.size()] != ':') return false;
+  for (size_t i = 0; i < name.size(); ++i)
+    if ((line[i] | 0x20) != name[i]) return false;
+  return true;
+}
+
+size_t OnHeader(char* data, size_t size, size_t count, void* userdata) {
+  auto* head = static_cast<ResponseHead*>(userdata);
+  size_t length = size * count;
+  std::string_view line(data, length);
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+  if (line.starts_with("HTTP/")) {
+    *head = {};
+    auto space = line.find(' ');
+    std::string_view status = space == std::string_view::npos ? std::string_view() : line.substr(space + 1);
+    while (!status.empty() && status.front() == ' ') status.remove_prefix(1);
+    head->status = status;
+  } else if (line.empty()) {
+    bool interim = head->status.size() >= 1 && head->status[0] == '1' && !head->status.starts_with("101");
+    if (!interim) {
+      head->complete = true;
+      return 0;  // the head is all the probe needs: stop before the body
+    }
+  } else if (!head->location && HeaderNameIs(line, "location")) {
+    head->location = std::string(Trim(line.substr(9)));
+  }
+  return length;
+}
+
+size_t DiscardBody(char*, size_t, size_t, void*) { return 0; }
+
+CURLcode InstallVerifier(CURL*, void* sslCtx, void* verifier) {
+  static_cast<ChainVerifier*>(verifier)->Install(static_cast<SSL_CTX*>(sslCtx));
+  return CURLE_OK;
+}
+
+bool IsFollowedRedirect(long code) { return code == 301 || code == 302 || code == 303 || code == 307 || code == 308; }
+
+std::string UrlPart(CURLU* url, CURLUPart part) {
+  char* text = nullptr;
+  if (curl_url_get(url, part, &text, 0) != CURLUE_OK) return "";
+  CurlString owned(text);
+  return text;
+}
+
+// Go's text of a URL without a host: "http:" or "http:///path".
+std::string HostlessUrlText(const std::string& url) {
+  auto rest = url.find("://");
+  return url.size() == rest + 3 ? url.substr(0, rest + 1) : url;
+}
+
+bool HasEmptyHost(const std::string& url) {
+  auto rest = url.find("://");
+  if (rest == std::string::npos) return false;
+  return rest + 3 == url.size() || url.find_first_of("/?#", rest + 3) == rest + 3;
+}
+
+HttpGetResult Failure(const std::string& url, const std::string& cause) {
+  return {std::nullopt, "Get \"" + url + "\": " + cause};
+}
+
+}  // namespace
+
+HttpGetResult HttpGet(const std::string& requestUrl, const HttpGetOptions& options) {
+  if (HasEmptyHost(requestUrl)) return Failure(HostlessUrlText(requestUrl), "http: no Host in request URL");
+  CurlUrlPtr url(curl_url());
+  CurlPtr curl(curl_easy_init());
+  if (!url || !curl) return Failure(requestUrl, "out of memory");
+  const unsigned int urlFlags = CURLU_ALLOW_SPACE | CURLU_URLENCODE | CURLU_NON_SUPPORT_SCHEME;
+  if (CURLUcode rc = curl_url_set(url.get(), CURLUPART_URL, requestUrl.c_str(), urlFlags); rc != CURLUE_OK) {
+    if (auto scheme = requestUrl.find("://"); rc == CURLUE_BAD_HOSTNAME && scheme != std::string::npos) {
+      // A name the URL parser refuses (a wildcard label, say) cannot be looked up either.
+      auto hostStart = scheme + 3;
+      auto host = requestUrl.substr(hostStart, requestUrl.find_first_of("/?#", hostStart) - hostStart);
+      return Failure(requestUrl, "dial tcp: lookup " + host + ": no such host");
+    }
+    return {std::nullopt, "parse \"" + requestUrl + "\": " + curl_url_strerror(rc)};
+  }
+
+  TransferTrace trace;
+  ResponseHead head;
+  trace.Install(curl.get());
+  CURL* c = curl.get();
+  curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+  curl_easy_setopt(c, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  curl_easy_setopt(c, CURLOPT_PROXY, "");
+  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(c, CURLOPT_PATH_AS_IS, 1L);
+  curl_easy_setopt(c, CURLOPT_FORBID_REUSE, 1L);
+  curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &OnHeader);
+  curl_easy_setopt(c, CURLOPT_HEADERDATA, &head);
+  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &DiscardBody);
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, options.insecure ? 0L : 1L);
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, options.insecure ? 0L : 2L);
+
+  auto deadline = Clock::now() + options.timeout;
+  std::string shownUrl = requestUrl;  // as Go names the request in its errors
+  for (int redirects = 0;; ++redirects) {
+    std::string target = UrlPart(url.get(), CURLUPART_URL);
+    std::string host = UrlPart(url.get(), CURLUPART_HOST);
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0)
+      return Failure(shownUrl, "context deadline exceeded (Client.Timeout exceeded while awaiting headers)");
+    curl_easy_setopt(c, CURLOPT_URL, target.c_str());
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(left.count()));
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::min(left, options.connectTimeout).count()));
+    std::unique_ptr<ChainVerifier> verifier;
+    if (!options.insecure) {
+      verifier = std::make_unique<ChainVerifier>(host);
+      curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, &InstallVerifier);
+      curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, verifier.get());
+    }
+    trace.Reset();
+    head = {};
+    CURLcode code = curl_easy_perform(c);
+    if (code != CURLE_OK && !(code == CURLE_WRITE_ERROR && head.complete))
+      return Failure(shownUrl, trace.Cause(c, code, host, verifier ? verifier->Failure() : ""));
+
+    long statusCode = 0;
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &statusCode);
+    if (!IsFollowedRedirect(statusCode) || !head.location || head.location->empty())
+      return {HttpResponse{statusCode, head.status}, ""};
+    if (redirects == kMaxRedirects)
+      return Failure(*head.location, "stopped after " + std::to_string(kMaxRedirects) + " redirects");
+    if (CURLUcode rc = curl_url_set(url.get(), CURLUPART_URL, head.location->c_str(), urlFlags); rc != CURLUE_OK)
+      return Failure(shownUrl, "failed to parse Location header \"" + *head.location + "\": " + curl_url_strerror(rc));
+    shownUrl = UrlPart(url.get(), CURLUPART_URL);
+  }
+}
+
+}  // namespace probe
