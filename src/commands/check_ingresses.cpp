@@ -4,6 +4,7 @@
 #include <chrono>
 #include <optional>
 
+#include "commands/check_command.h"
 #include "commands/end_run.h"
 #include "commands/ingress_judgement.h"
 #include "commands/probe_fanout.h"
@@ -84,27 +85,23 @@ bool CheckCertificate(icinga2::SubjectReport& line, const std::string& hostname,
 }  // namespace
 
 void RegisterCheckIngressesCmd(cli::Command& checkCmd) {
-  auto IngressesCmd = std::make_unique<cli::Command>("ingresses");
-  IngressesCmd->AddIntOption("ingressCertificateExpiresWarningThreshold", "", 21,
-                             "the threshold for certificate expiry warnings in days",
-                             &ingressCertificateExpiresThresholdWarningDays);
-  IngressesCmd->AddIntOption("ingressCertificateExpiresCriticalThreshold", "", 14,
-                             "the threshold for certificate expiry errors in days",
-                             &ingressCertificateExpiresThresholdCriticalDays);
-  IngressesCmd->AddIntOption("ingressProbeTimeout", "", 10,
-                             "the time limit in seconds for each step of a host probe: connect, TLS handshake, "
-                             "HTTP exchange",
-                             &ingressProbeTimeoutSeconds);
-  IngressesCmd->Run = [](cli::Command&, const std::vector<std::string>&) {
-    if (ingressProbeTimeoutSeconds < 1)
-      EndRunWithError(support::Sprintf("invalid value %lld for --ingressProbeTimeout: must be at least 1 second",
-                                       static_cast<long long>(ingressProbeTimeoutSeconds)));
-    CheckIngresses(*common::CheckData);
-  };
-  checkCmd.AddCommand(std::move(IngressesCmd));
+  cli::Command& IngressesCmd = AddCheckCommand(checkCmd, "ingresses", CheckIngresses);
+  IngressesCmd.AddIntOption("ingressCertificateExpiresWarningThreshold", "", 21,
+                            "the threshold for certificate expiry warnings in days",
+                            &ingressCertificateExpiresThresholdWarningDays);
+  IngressesCmd.AddIntOption("ingressCertificateExpiresCriticalThreshold", "", 14,
+                            "the threshold for certificate expiry errors in days",
+                            &ingressCertificateExpiresThresholdCriticalDays);
+  IngressesCmd.AddIntOption("ingressProbeTimeout", "", 10,
+                            "the time limit in seconds for each step of a host probe: connect, TLS handshake, "
+                            "HTTP exchange",
+                            &ingressProbeTimeoutSeconds);
 }
 
 void CheckIngresses(common::CheckDataContainer& checks) {
+  if (ingressProbeTimeoutSeconds < 1)
+    EndRunWithError(support::Sprintf("invalid value %lld for --ingressProbeTimeout: must be at least 1 second",
+                                     static_cast<long long>(ingressProbeTimeoutSeconds)));
   auto checkReport = std::make_unique<icinga2::CheckReport>();
   checkReport->Type = "Ingresses";
   ProbeFanOut fanOut(*checkReport);
