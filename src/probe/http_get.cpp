@@ -88,15 +88,66 @@ HttpGetResult Failure(const std::string& url, const std::string& cause) {
   return {std::nullopt, "Get \"" + url + "\": " + cause};
 }
 
-}  // namespace
+constexpr unsigned int kUrlFlags = CURLU_ALLOW_SPACE | CURLU_URLENCODE | CURLU_NON_SUPPORT_SCHEME;
 
-HttpGetResult HttpGet(const std::string& requestUrl, const HttpGetOptions& options) {
+// A fresh client for one probe. The state curl's callbacks write to is declared before the
+// handle, so the handle goes first.
+class ProbeClient {
+ public:
+  explicit ProbeClient(const HttpGetOptions& options) : options_(options), url_(curl_url()), curl_(curl_easy_init()) {}
+
+  HttpGetResult Get(const std::string& requestUrl);
+
+ private:
+  void Configure();
+  // One request to the URL url_ holds, within what is left of the time limit.
+  CURLcode Perform(std::chrono::milliseconds left, const std::string& host);
+
+  const HttpGetOptions options_;
+  TransferTrace trace_;
+  ResponseHead head_;
+  std::unique_ptr<ChainVerifier> verifier_;
+  CurlUrlPtr url_;
+  CurlPtr curl_;
+};
+
+void ProbeClient::Configure() {
+  CURL* c = curl_.get();
+  trace_.Install(c);
+  curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+  curl_easy_setopt(c, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  curl_easy_setopt(c, CURLOPT_PROXY, "");  // whatever the environment says
+  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(c, CURLOPT_PATH_AS_IS, 1L);
+  // Transfers stop after the head, so their connections cannot serve another request.
+  curl_easy_setopt(c, CURLOPT_FORBID_REUSE, 1L);
+  curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &OnHeader);
+  curl_easy_setopt(c, CURLOPT_HEADERDATA, &head_);
+  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &DiscardBody);
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, options_.insecure ? 0L : 1L);
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, options_.insecure ? 0L : 2L);
+  if (!options_.insecure) curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, &InstallVerifier);
+}
+
+CURLcode ProbeClient::Perform(std::chrono::milliseconds left, const std::string& host) {
+  CURL* c = curl_.get();
+  curl_easy_setopt(c, CURLOPT_URL, UrlPart(url_.get(), CURLUPART_URL).c_str());
+  curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(left.count()));
+  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::min(left, options_.connectTimeout).count()));
+  if (!options_.insecure) {
+    verifier_ = std::make_unique<ChainVerifier>(host);
+    curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, verifier_.get());
+  }
+  trace_.Reset();
+  head_ = {};
+  return curl_easy_perform(c);
+}
+
+HttpGetResult ProbeClient::Get(const std::string& requestUrl) {
   if (HasEmptyHost(requestUrl)) return Failure(HostlessUrlText(requestUrl), "http: no Host in request URL");
-  CurlUrlPtr url(curl_url());
-  CurlPtr curl(curl_easy_init());
-  if (!url || !curl) return Failure(requestUrl, "out of memory");
-  const unsigned int urlFlags = CURLU_ALLOW_SPACE | CURLU_URLENCODE | CURLU_NON_SUPPORT_SCHEME;
-  if (CURLUcode rc = curl_url_set(url.get(), CURLUPART_URL, requestUrl.c_str(), urlFlags); rc != CURLUE_OK) {
+  if (!url_ || !curl_) return Failure(requestUrl, "out of memory");
+  if (CURLUcode rc = curl_url_set(url_.get(), CURLUPART_URL, requestUrl.c_str(), kUrlFlags); rc != CURLUE_OK) {
     if (auto scheme = requestUrl.find("://"); rc == CURLUE_BAD_HOSTNAME && scheme != std::string::npos) {
       // A name the URL parser refuses (a wildcard label, say) cannot be looked up either.
       auto hostStart = scheme + 3;
@@ -105,57 +156,33 @@ HttpGetResult HttpGet(const std::string& requestUrl, const HttpGetOptions& optio
     }
     return {std::nullopt, "parse \"" + requestUrl + "\": " + curl_url_strerror(rc)};
   }
+  Configure();
 
-  TransferTrace trace;
-  ResponseHead head;
-  trace.Install(curl.get());
-  CURL* c = curl.get();
-  curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
-  curl_easy_setopt(c, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-  curl_easy_setopt(c, CURLOPT_PROXY, "");
-  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(c, CURLOPT_PATH_AS_IS, 1L);
-  curl_easy_setopt(c, CURLOPT_FORBID_REUSE, 1L);
-  curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &OnHeader);
-  curl_easy_setopt(c, CURLOPT_HEADERDATA, &head);
-  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &DiscardBody);
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, options.insecure ? 0L : 1L);
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, options.insecure ? 0L : 2L);
-
-  auto deadline = Clock::now() + options.timeout;
+  auto deadline = Clock::now() + options_.timeout;
   std::string shownUrl = requestUrl;  // as Go names the request in its errors
   for (int redirects = 0;; ++redirects) {
-    std::string target = UrlPart(url.get(), CURLUPART_URL);
-    std::string host = UrlPart(url.get(), CURLUPART_HOST);
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0)
       return Failure(shownUrl, "context deadline exceeded (Client.Timeout exceeded while awaiting headers)");
-    curl_easy_setopt(c, CURLOPT_URL, target.c_str());
-    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(left.count()));
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::min(left, options.connectTimeout).count()));
-    std::unique_ptr<ChainVerifier> verifier;
-    if (!options.insecure) {
-      verifier = std::make_unique<ChainVerifier>(host);
-      curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, &InstallVerifier);
-      curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, verifier.get());
-    }
-    trace.Reset();
-    head = {};
-    CURLcode code = curl_easy_perform(c);
-    if (code != CURLE_OK && !(code == CURLE_WRITE_ERROR && head.complete))
-      return Failure(shownUrl, trace.Cause(c, code, host, verifier ? verifier->Failure() : ""));
+    std::string host = UrlPart(url_.get(), CURLUPART_HOST);
+    CURLcode code = Perform(left, host);
+    if (code != CURLE_OK && !(code == CURLE_WRITE_ERROR && head_.complete))
+      return Failure(shownUrl, trace_.Cause(curl_.get(), code, host, verifier_ ? verifier_->Failure() : ""));
 
     long statusCode = 0;
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &statusCode);
-    if (!IsFollowedRedirect(statusCode) || !head.location || head.location->empty())
-      return {HttpResponse{statusCode, head.status}, ""};
+    curl_easy_getinfo(curl_.get(), CURLINFO_RESPONSE_CODE, &statusCode);
+    if (!IsFollowedRedirect(statusCode) || !head_.location || head_.location->empty())
+      return {HttpResponse{statusCode, head_.status}, ""};
     if (redirects == kMaxRedirects)
-      return Failure(*head.location, "stopped after " + std::to_string(kMaxRedirects) + " redirects");
-    if (CURLUcode rc = curl_url_set(url.get(), CURLUPART_URL, head.location->c_str(), urlFlags); rc != CURLUE_OK)
-      return Failure(shownUrl, "failed to parse Location header \"" + *head.location + "\": " + curl_url_strerror(rc));
-    shownUrl = UrlPart(url.get(), CURLUPART_URL);
+      return Failure(*head_.location, "stopped after " + std::to_string(kMaxRedirects) + " redirects");
+    if (CURLUcode rc = curl_url_set(url_.get(), CURLUPART_URL, head_.location->c_str(), kUrlFlags); rc != CURLUE_OK)
+      return Failure(shownUrl, "failed to parse Location header \"" + *head_.location + "\": " + curl_url_strerror(rc));
+    shownUrl = UrlPart(url_.get(), CURLUPART_URL);
   }
 }
+
+}  // namespace
+
+HttpGetResult HttpGet(const std::string& url, const HttpGetOptions& options) { return ProbeClient(options).Get(url); }
 
 }  // namespace probe

@@ -3,7 +3,7 @@
 //
 // Usage: node ingress_hosts.js CONFIG.json
 // CONFIG: {
-//   "log": path, appended with one JSON line per request {host, path, inFlight},
+//   "log": path, appended with one JSON line per request {host, path, tls, inFlight},
 //   "https": [{"address", "port", "default": name, "certs": {name: {"cert": pem path, "key": pem path}}}],
 //   "http": [{"address", "port"}],
 //   "silent": [{"address", "port"}],
@@ -29,9 +29,14 @@ function route(host, path) {
 function handle(req, res) {
   const host = (req.headers.host || '').replace(/:\d+$/, '');
   inFlight++;
-  fs.appendFileSync(config.log, JSON.stringify({host, path: req.url, inFlight}) + '\n');
+  fs.appendFileSync(config.log, JSON.stringify({host, path: req.url, tls: !!req.socket.encrypted, inFlight}) + '\n');
   let done = false;
-  const finish = () => { if (!done) { done = true; inFlight--; } };
+  const finish = () => {
+    if (!done) {
+      done = true;
+      inFlight--;
+    }
+  };
   res.on('close', finish);
   res.on('finish', finish);
 
@@ -46,7 +51,10 @@ function handle(req, res) {
     res.writeHead(r.status || 200, r.reason === undefined ? 'OK' : r.reason, headers);
     res.end('body\n');
   };
-  if (r.delayMs) setTimeout(answer, r.delayMs); else answer();
+  if (r.delayMs)
+    setTimeout(answer, r.delayMs);
+  else
+    answer();
 }
 
 const listening = [];
@@ -63,16 +71,23 @@ for (const listener of config.https || []) {
     contexts[name] = {cert: fs.readFileSync(files.cert), key: fs.readFileSync(files.key)};
   }
   const fallback = contexts[listener.default];
-  const server = https.createServer({
-    ...fallback,
-    SNICallback: (name, cb) => cb(null, tls.createSecureContext(contexts[name] || fallback)),
-  }, handle);
+  const server = https.createServer(
+      {
+        ...fallback,
+        SNICallback: (name, cb) => cb(null, tls.createSecureContext(contexts[name] || fallback)),
+      },
+      handle);
   listen(server, listener);
 }
 for (const listener of config.http || []) listen(http.createServer(handle), listener);
 const silentSockets = [];
 for (const listener of config.silent || []) {
-  listen(net.createServer((socket) => { silentSockets.push(socket); socket.on('error', () => {}); }), listener);
+  listen(
+      net.createServer((socket) => {
+        silentSockets.push(socket);
+        socket.on('error', () => {});
+      }),
+      listener);
 }
 
 Promise.all(listening).then(() => process.stdout.write('ready\n'), (err) => {
