@@ -396,8 +396,12 @@ TEST_F(IngressCheck, AnnotationsTuneTheProbe) {
   for (const char* want : {"web1.test/health", "web2.test/health?full=1", "web3.test/", "web4.test/index.html"})
     EXPECT_TRUE(requested.contains(want)) << want;
   EXPECT_FALSE(requested.contains("web4.test/other"));
-  // Probes that end at the certificate never send a request.
-  for (const auto& request : hosts_->Requests()) EXPECT_NE(request.host, "expired.test") << request.path;
+  // Probes that end at the certificate never send a request: of the four on expired.test, only
+  // the one that ignores the expiry does.
+  auto requests = hosts_->Requests();
+  auto expiredRequests = std::count_if(requests.begin(), requests.end(),
+                                       [](const e2e::HostRequest& r) { return r.host == "expired.test"; });
+  EXPECT_EQ(expiredRequests, 1);
 }
 
 TEST_F(IngressCheck, VerboseAddsAnnotationsAndTheCustomPathProgressLine) {
