@@ -35,8 +35,8 @@ struct ProbeSettings {
   bool annotInsecureSkipVerify = false;
   bool annotIgnoreHostnameMismatch = false;
   bool annotIgnoreExpired = false;
-  std::optional<std::string> expectedStatusCode;
-  std::optional<std::string> httpRequestPath;
+  std::optional<std::string> annotExpectedStatusCode;  // present, with its value
+  std::optional<std::string> annotHttpRequestPath;
 };
 
 std::optional<std::string> TextAnnotation(const ic2annotations::Annotations& annotations, const char* key) {
@@ -143,16 +143,16 @@ std::unique_ptr<icinga2::SubjectReport> checkIngressHost(common::CheckDataContai
     line->Description += support::Sprintf("annotations: %s\n", FormatAnnotationMap(ingress.annotations).c_str());
   if (ingress.namespace_ + "/" + ingress.name == kCustomPathIngress) {
     if (Verbose) support::WriteStdout("adding custom path ...\n");
-    settings.httpRequestPath = kCustomPath;
+    settings.annotHttpRequestPath = kCustomPath;
   }
   if (ic2annotations::IsAnnotationIgnore(ingress.annotations)) return nullptr;
 
   std::optional<probe::TlsConnection> tls;
   if (isTlsHost && !CheckCertificate(*line, hostname, settings, tls)) return line;
 
-  std::string connectUri = ConnectUri(hostname, isTlsHost, settings.httpRequestPath);
+  std::string connectUri = ConnectUri(hostname, isTlsHost, settings.annotHttpRequestPath);
   auto result = probe::HttpGet(connectUri, {settings.annotInsecureSkipVerify, ProbeTimeout(), ProbeTimeout()});
-  JudgeHttpResponse(*line, result, settings.expectedStatusCode);
+  JudgeHttpResponse(*line, result, settings.annotExpectedStatusCode);
   return line;
 }
 

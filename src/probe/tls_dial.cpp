@@ -28,7 +28,7 @@ struct TcpDialResult {
 
 // libcurl does the name resolution (bounded, in its resolver thread) and the connect.
 TcpDialResult DialTcp(const std::string& host, std::chrono::milliseconds timeout) {
-  TcpDialResult result;
+  TransferTrace trace;  // before the handle, which may still write to it while it goes
   CurlUrlPtr url(curl_url());
   CurlPtr curl(curl_easy_init());
   if (!url || !curl) return {nullptr, -1, "dial tcp: out of memory"};
@@ -36,7 +36,6 @@ TcpDialResult DialTcp(const std::string& host, std::chrono::milliseconds timeout
       curl_url_set(url.get(), CURLUPART_HOST, host.c_str(), 0) != CURLUE_OK ||
       curl_url_set(url.get(), CURLUPART_PORT, "443", 0) != CURLUE_OK)
     return {nullptr, -1, "dial tcp: lookup " + host + ": no such host"};
-  TransferTrace trace;
   trace.Install(curl.get());
   curl_easy_setopt(curl.get(), CURLOPT_CURLU, url.get());
   curl_easy_setopt(curl.get(), CURLOPT_CONNECT_ONLY, 1L);
@@ -47,12 +46,38 @@ TcpDialResult DialTcp(const std::string& host, std::chrono::milliseconds timeout
   if (code != CURLE_OK) return {nullptr, -1, trace.Cause(curl.get(), code, host, "")};
   curl_socket_t fd = CURL_SOCKET_BAD;
   curl_easy_getinfo(curl.get(), CURLINFO_ACTIVESOCKET, &fd);
-  // The trace lives on this stack frame: unhook it before the handle outlives it.
+  // The handle outlives this frame: unhook what lives here.
   curl_easy_setopt(curl.get(), CURLOPT_ERRORBUFFER, nullptr);
   curl_easy_setopt(curl.get(), CURLOPT_OPENSOCKETFUNCTION, nullptr);
   curl_easy_setopt(curl.get(), CURLOPT_CURLU, nullptr);
-  if (fd == CURL_SOCKET_BAD) return {nullptr, -1, "dial tcp: lookup " + host + ": no such host"};
+  if (fd == CURL_SOCKET_BAD) return {nullptr, -1, "dial tcp " + host + ":443: no connection"};
   return {std::move(curl), fd, ""};
+}
+
+// Runs the client handshake on the non-blocking socket fd; the failure in Go's words, or
+// nothing once it is done.
+std::string Handshake(SSL* ssl, int fd, const ChainVerifier* verifier, std::chrono::milliseconds timeout) {
+  Endpoints endpoints = SocketEndpoints(fd);
+  auto deadline = Clock::now() + timeout;
+  for (;;) {
+    ERR_clear_error();
+    int rc = SSL_do_handshake(ssl);
+    if (rc == 1) return "";
+    int savedErrno = errno;
+    int error = SSL_get_error(ssl, rc);
+    if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      pollfd pfd{fd, static_cast<short>(error == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT), 0};
+      int ready = left > 0 ? poll(&pfd, 1, static_cast<int>(std::min<long long>(left, 1 << 30))) : 0;
+      if (ready == 0) return "read tcp " + endpoints.local + "->" + endpoints.remote + ": i/o timeout";
+      if (ready < 0 && errno != EINTR) return ReadFailureText(endpoints, errno);
+      continue;
+    }
+    if (verifier && !verifier->Failure().empty()) return verifier->Failure();
+    unsigned long opensslError = ERR_get_error();
+    if (error == SSL_ERROR_SYSCALL && opensslError == 0) return ReadFailureText(endpoints, savedErrno);
+    return HandshakeFailureText(opensslError, false);
+  }
 }
 
 }  // namespace
@@ -98,28 +123,8 @@ TlsDialResult DialTls(const std::string& host, const TlsDialOptions& options) {
   if (!host.empty() && !IsIpLiteral(host)) SSL_set_tlsext_host_name(ssl, host.c_str());
   SSL_set_connect_state(ssl);
 
-  Endpoints endpoints = SocketEndpoints(tcp.fd);
-  auto deadline = Clock::now() + options.handshakeTimeout;
-  for (;;) {
-    ERR_clear_error();
-    int rc = SSL_do_handshake(ssl);
-    if (rc == 1) break;
-    int savedErrno = errno;
-    int error = SSL_get_error(ssl, rc);
-    if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE) {
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-      pollfd pfd{tcp.fd, static_cast<short>(error == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT), 0};
-      int ready = left > 0 ? poll(&pfd, 1, static_cast<int>(std::min<long long>(left, 1 << 30))) : 0;
-      if (ready == 0) return {std::nullopt, "read tcp " + endpoints.local + "->" + endpoints.remote + ": i/o timeout"};
-      if (ready < 0 && errno != EINTR) return {std::nullopt, ReadFailureText(endpoints, errno)};
-      continue;
-    }
-    if (connection.verifier_ && !connection.verifier_->Failure().empty())
-      return {std::nullopt, connection.verifier_->Failure()};
-    unsigned long opensslError = ERR_get_error();
-    if (error == SSL_ERROR_SYSCALL && opensslError == 0) return {std::nullopt, ReadFailureText(endpoints, savedErrno)};
-    return {std::nullopt, HandshakeFailureText(opensslError, false)};
-  }
+  if (std::string error = Handshake(ssl, tcp.fd, connection.verifier_.get(), options.handshakeTimeout); !error.empty())
+    return {std::nullopt, error};
 
   X509* leaf = SSL_get0_peer_certificate(ssl);
   if (leaf == nullptr) return {std::nullopt, "tls: server presented no certificate"};

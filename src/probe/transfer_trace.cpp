@@ -87,7 +87,6 @@ std::string TransferTrace::Cause(CURL* curl, CURLcode code, const std::string& h
   std::string url = InfoString(curl, CURLINFO_EFFECTIVE_URL);
   bool https = Scheme(url) == "https";
   switch (code) {
-    case CURLE_URL_MALFORMAT:
     case CURLE_COULDNT_RESOLVE_HOST:
       return "dial tcp: lookup " + host + ": no such host";
     case CURLE_COULDNT_CONNECT:

@@ -111,7 +111,9 @@ std::string Routes(const std::string& more = "") {
       " \"status.test/500\": {\"status\": 500, \"reason\": \"Internal Server Error\"},"
       " \"redirect10.test\": {\"redirects\": 10},"
       " \"redirect11.test\": {\"redirects\": 11},"
-      " \"loop.test\": {\"loop\": true}";
+      " \"loop.test\": {\"loop\": true},"
+      " \"valid.test/bounce\": {\"status\": 302, \"location\": \"https://selfsigned.test/\"},"
+      " \"plain.test/secure\": {\"status\": 301, \"location\": \"https://valid.test/\"}";
   return routes + (more.empty() ? "" : ", " + more) + "}";
 }
 
