@@ -238,9 +238,9 @@ class IngressCheck : public testing::Test {
 TEST_F(IngressCheck, JudgesTheCertificatesOfTlsHosts) {
   Start(Scenario({Tls("valid.test"), Tls("x.tls.test"), Tls("multi.test"), Tls("soon15.test"), Tls("soon13.test"),
                   Tls("expired.test"), Tls("notyet.test"), Tls("wrongname.test"), Tls("selfsigned.test"),
-                  Tls("refused.test"), Tls("nosuch.test")}));
+                  Tls("refused.test"), Tls("nosuch.test"), Tls("httpon443.test")}));
   auto lines = CheckAll();
-  ASSERT_EQ(lines.size(), 11u);
+  ASSERT_EQ(lines.size(), 12u);
   std::string issuer = "Issuer: CN=Orvasse Test CA,O=Orvasse Tests\n";
 
   const Line& valid = lines["web/valid/hostname=valid.test"];
@@ -285,6 +285,8 @@ TEST_F(IngressCheck, JudgesTheCertificatesOfTlsHosts) {
             std::string(kConnectionFailed) + "dial tcp 127.0.0.3:443: connect: connection refused");
   EXPECT_EQ(lines["web/nosuch/hostname=nosuch.test"].summary,
             std::string(kConnectionFailed) + "dial tcp: lookup nosuch.test: no such host");
+  EXPECT_EQ(lines["web/httpon443/hostname=httpon443.test"].summary,
+            std::string(kConnectionFailed) + "tls: first record does not look like a TLS handshake");
 
   // Only hosts past the certificate step got a request, over HTTPS.
   EXPECT_EQ(RequestedHosts(true),

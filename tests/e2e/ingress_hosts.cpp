@@ -84,7 +84,7 @@ IngressCertificates MakeCertificates() {
            "wrongname.test selfsigned.test multi.test plain.test status.test redirect10.test redirect11.test "
            "loop.test\n";
   for (int i = 1; i <= 30; ++i) hosts << "127.0.0.1 slow" << i << ".test web" << i << ".test\n";
-  hosts << "127.0.0.2 hang.test\n127.0.0.3 refused.test\n";
+  hosts << "127.0.0.2 hang.test\n127.0.0.3 refused.test\n127.0.0.4 httpon443.test\n";
   return certs;
 }
 
@@ -102,7 +102,8 @@ std::string ServerConfig(const IngressCertificates& certs, const std::string& di
          ".pem\", \"key\": \"" + certs.dir + "/" + file + ".key\"}";
     first = false;
   }
-  c += "}}],\n \"http\": [{\"address\": \"127.0.0.1\", \"port\": 80}],\n"
+  c += "}}],\n"
+       "\"http\": [{\"address\": \"127.0.0.1\", \"port\": 80}, {\"address\": \"127.0.0.4\", \"port\": 443}],\n"
        " \"silent\": [{\"address\": \"127.0.0.2\", \"port\": 443}, {\"address\": \"127.0.0.2\", \"port\": 80}],\n"
        " \"routes\": " +
        routesJson + "}\n";

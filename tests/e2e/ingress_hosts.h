@@ -14,6 +14,7 @@
 //                                       names for plain HTTP (any name gets the default certificate)
 //   127.0.0.2  hang.test: accepts on 443 and 80 and never answers
 //   127.0.0.3  refused.test: nothing listens
+//   127.0.0.4  httpon443.test: plain HTTP on 443
 // nosuch.test resolves nowhere.
 #include <sys/types.h>
 
