@@ -95,6 +95,7 @@ bool UsesExecCredentials(const Config& config) {
 }
 
 Credentials ExecCredentialsFor(const Config& config) {
+  if (!config.exec) throw support::Error("no exec credential plugin is configured");
   std::lock_guard lock(cacheMutex);
   std::string key = CacheKey(config);
   auto it = cache.find(key);
@@ -105,6 +106,7 @@ Credentials ExecCredentialsFor(const Config& config) {
 }
 
 void ForgetExecCredentials(const Config& config) {
+  if (!config.exec) return;
   std::lock_guard lock(cacheMutex);
   cache.erase(CacheKey(config));
 }

@@ -1,5 +1,7 @@
 #include "kube/yaml_values.h"
 
+#include <yaml-cpp/depthguard.h>
+
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -159,11 +161,30 @@ void AppendJson(std::string& out, const YAML::Node& node) {
   }
 }
 
+// Counts the nodes a full walk visits, aliases expanded, until budget runs out: a few
+// aliases of aliases can make a small document expand beyond any time limit.
+bool WithinBudget(const YAML::Node& node, long& budget) {
+  if (--budget < 0) return false;
+  if (node.IsSequence()) {
+    for (const auto& item : node)
+      if (!WithinBudget(item, budget)) return false;
+  } else if (node.IsMap()) {
+    for (const auto& entry : node)
+      if (!WithinBudget(entry.first, budget) || !WithinBudget(entry.second, budget)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 YAML::Node ParseYaml(std::string_view text) {
   try {
-    return YAML::Load(std::string(text));
+    YAML::Node document = YAML::Load(std::string(text));
+    long budget = 100'000 + static_cast<long>(text.size());
+    if (!WithinBudget(document, budget)) throw support::Error("yaml: document contains excessive aliasing");
+    return document;
+  } catch (const YAML::DeepRecursion& e) {
+    throw support::Error(support::Sprintf("yaml: line %d: exceeded max depth", e.mark.line + 1));
   } catch (const YAML::Exception& e) {
     std::string problem = GoYamlProblem(e.msg);
     if (e.mark.is_null()) throw support::Error("yaml: " + problem);

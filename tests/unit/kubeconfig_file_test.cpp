@@ -21,6 +21,18 @@ std::string Doc(const std::string& cluster, const std::string& user) {
          cluster + "}\nusers:\n- name: u\n  user: {" + user + "}\n";
 }
 
+// A few lines whose aliases of aliases expand to ten billion values.
+std::string Aliases() {
+  std::string text = "a0: &a0 [x, x, x, x, x, x, x, x, x, x]\n";
+  for (int i = 1; i <= 10; ++i) {
+    std::string previous = "*a" + std::to_string(i - 1);
+    text += "a" + std::to_string(i) + ": &a" + std::to_string(i) + " [" + previous;
+    for (int k = 1; k < 10; ++k) text += ", " + previous;
+    text += "]\n";
+  }
+  return text + "clusters: *a10\n";
+}
+
 std::string Replace(std::string text, const std::string& from, const std::string& to) {
   for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
     text.replace(at, from.size(), to);
@@ -83,6 +95,8 @@ TEST_F(KubeconfigFile, FilesThatCannotBeReadOrDecodedAreNamedWithTheirCause) {
       {"apiVersion: v2\nkind: Config\n",
        "no kind \"Config\" is registered for version \"v2\" in scheme "
        "\"k8s.io/client-go/tools/clientcmd/api/latest/latest.go:50\""},
+      {std::string(5000, '['), "yaml: line 1: exceeded max depth"},
+      {Aliases(), "yaml: document contains excessive aliasing"},
       // *-data fields: standard base64 with padding, nothing but line breaks tolerated.
       {Doc("server: https://k, certificate-authority-data: QUJD RA==", ""), "illegal base64 data at input byte 4"},
       {Doc("server: https://k, certificate-authority-data: QUJDRA", ""), "illegal base64 data at input byte 4"},
