@@ -1,7 +1,6 @@
 #include "kube/api_response.h"
 
 #include "kube/json_envelope.h"
-#include "kube/json_syntax.h"
 #include "support/error.h"
 #include "support/go_quote.h"
 #include "support/printf.h"
@@ -54,8 +53,8 @@ std::string ServerMessage(const HttpResponse& response) {
 
 // The message of a Status body, empty when the body is no Status.
 std::optional<std::string> StatusMessage(const std::string& body) {
-  if (JsonSyntaxError(body)) return std::nullopt;
-  Envelope envelope = ReadEnvelope(body);
+  Envelope envelope;
+  if (ReadEnvelope(body, envelope)) return std::nullopt;
   if (envelope.kind != "Status" || (envelope.apiVersion && *envelope.apiVersion != "v1")) return std::nullopt;
   if (!envelope.status || envelope.status->empty()) return std::nullopt;
   return envelope.message.value_or("");

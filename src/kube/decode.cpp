@@ -3,7 +3,6 @@
 #include <simdjson.h>
 
 #include "kube/json_envelope.h"
-#include "kube/json_syntax.h"
 #include "kube/object_decoders.h"
 #include "support/error.h"
 
@@ -43,8 +42,8 @@ class PaddedBody {
 
 // The document's syntax and kind, checked before anything is decoded.
 Envelope CheckDocument(std::string_view text, const std::string& expectedKind, const std::string& resource) {
-  if (auto error = JsonSyntaxError(text)) throw support::Error(kVersionKindError + *error);
-  Envelope envelope = ReadEnvelope(text);
+  Envelope envelope;
+  if (auto error = ReadEnvelope(text, envelope)) throw support::Error(kVersionKindError + *error);
   if (envelope.topLevelType == "null")
     throw support::Error("the server answered null where a " + expectedKind + " was expected (get " + resource + ")");
   if (envelope.topLevelType != "object")
@@ -111,10 +110,11 @@ std::vector<T> DecodeList(const std::string& body, const std::string& resource) 
     throw support::Error("json: cannot unmarshal " + std::string(JsonTypeName(*envelope.items)) +
                          " into Go struct field " + listKind + ".items of type []" + Decoder::kGoType);
   ObjectReader reader(padded);
-  ForEachArrayElement(*envelope.items, [&](std::string_view raw) {
+  items.reserve(envelope.itemElements.size());
+  for (std::string_view raw : envelope.itemElements) {
     std::string where = "item " + std::to_string(items.size() + 1) + " of the " + listKind;
     items.push_back(reader.Read<T>(raw, listKind.c_str(), "items", where));
-  });
+  }
   return items;
 }
 

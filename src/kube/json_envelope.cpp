@@ -2,56 +2,10 @@
 
 #include <cstdint>
 
+#include "support/json_syntax.h"
+
 namespace kube {
 namespace {
-
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-class Cursor {
- public:
-  explicit Cursor(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
-
-  char Peek() {
-    while (p_ < end_ && IsSpace(*p_)) ++p_;
-    return p_ < end_ ? *p_ : '\0';
-  }
-  void Take() { ++p_; }
-
-  // The raw text of the value at the cursor; the text is valid JSON, so only strings and
-  // brackets need care.
-  std::string_view Value() {
-    Peek();
-    const char* start = p_;
-    if (*p_ == '"') {
-      SkipString();
-    } else if (*p_ == '{' || *p_ == '[') {
-      int depth = 0;
-      do {
-        char c = *p_;
-        if (c == '"') {
-          SkipString();
-          continue;
-        }
-        if (c == '{' || c == '[') ++depth;
-        if (c == '}' || c == ']') --depth;
-        ++p_;
-      } while (depth > 0);
-    } else {
-      while (p_ < end_ && !IsSpace(*p_) && *p_ != ',' && *p_ != '}' && *p_ != ']') ++p_;
-    }
-    return {start, static_cast<size_t>(p_ - start)};
-  }
-
- private:
-  void SkipString() {
-    ++p_;
-    while (*p_ != '"') p_ += *p_ == '\\' ? 2 : 1;
-    ++p_;
-  }
-
-  const char* p_;
-  const char* end_;
-};
 
 void AppendUtf8(std::string& out, uint32_t r) {
   if (r < 0x80) {
@@ -139,54 +93,34 @@ std::string_view JsonTypeName(std::string_view raw) {
   }
 }
 
-Envelope ReadEnvelope(std::string_view json) {
-  Envelope envelope;
-  Cursor cursor(json);
-  if (cursor.Peek() != '{') {
-    envelope.topLevelType = JsonTypeName(cursor.Value());
-    return envelope;
-  }
-  envelope.topLevelType = "object";
-  cursor.Take();
-  if (cursor.Peek() == '}') return envelope;
-  while (true) {
-    std::string key = Unescape(cursor.Value());
-    cursor.Peek();
-    cursor.Take();  // ':'
-    std::string_view value = cursor.Value();
-    bool isString = JsonTypeName(value) == "string";
-    auto readString = [&](std::optional<std::string>& out) { out = isString ? std::optional(Unescape(value)) : std::nullopt; };
+std::optional<std::string> ReadEnvelope(std::string_view json, Envelope& envelope) {
+  support::JsonOutline outline;
+  if (auto error = support::OutlineJson(json, "\"items\"", outline)) return error;
+  envelope = Envelope{};
+  envelope.topLevelType = JsonTypeName(std::string_view(&outline.topLevel, 1));
+  for (const auto& member : outline.members) {
+    std::string key = Unescape(member.key);
+    std::string_view type = JsonTypeName(member.value);
+    auto readString = [&](std::optional<std::string>& out) {
+      out = type == "string" ? std::optional(Unescape(member.value)) : std::nullopt;
+    };
     if (key == "kind" || key == "apiVersion") {
-      auto& field = key == "kind" ? envelope.kind : envelope.apiVersion;
-      if (isString) {
-        field = Unescape(value);
-      } else if (JsonTypeName(value) != "null" && !envelope.typeError) {
-        envelope.typeError = "json: cannot unmarshal " + std::string(JsonTypeName(value)) + " into Go struct field ." +
-                             key + " of type string";
+      if (type == "string") {
+        (key == "kind" ? envelope.kind : envelope.apiVersion) = Unescape(member.value);
+      } else if (type != "null" && !envelope.typeError) {
+        envelope.typeError =
+            "json: cannot unmarshal " + std::string(type) + " into Go struct field ." + key + " of type string";
       }
     } else if (key == "status") {
       readString(envelope.status);
     } else if (key == "message") {
       readString(envelope.message);
     } else if (key == "items") {
-      envelope.items = value;
+      envelope.items = member.value;
     }
-    if (cursor.Peek() != ',') break;
-    cursor.Take();
   }
-  return envelope;
-}
-
-void ForEachArrayElement(std::string_view array, const std::function<void(std::string_view)>& fn) {
-  Cursor cursor(array);
-  cursor.Peek();
-  cursor.Take();  // '['
-  if (cursor.Peek() == ']') return;
-  while (true) {
-    fn(cursor.Value());
-    if (cursor.Peek() != ',') return;
-    cursor.Take();
-  }
+  if (envelope.items && JsonTypeName(*envelope.items) == "array") envelope.itemElements = std::move(outline.elements);
+  return std::nullopt;
 }
 
 }  // namespace kube
