@@ -292,6 +292,11 @@ TEST_F(IngressCheck, JudgesTheCertificatesOfTlsHosts) {
   EXPECT_EQ(RequestedHosts(true),
             (std::set<std::string>{"valid.test/", "x.tls.test/", "multi.test/", "soon15.test/", "soon13.test/"}));
   EXPECT_EQ(RequestedHosts(false), std::set<std::string>{});
+  // HTTP/1.1 with the client's two default headers and nothing of the program's own.
+  for (const auto& request : hosts_->Requests()) {
+    EXPECT_EQ(request.httpVersion, "1.1") << request.host;
+    EXPECT_EQ(request.headerNames, (std::vector<std::string>{"host", "accept"})) << request.host;
+  }
 
   // As plugin text: problems only, exit status of the worst.
   auto text = Check({"--ingressProbeTimeout", "2"});
@@ -414,7 +419,10 @@ TEST_F(IngressCheck, VerboseAddsAnnotationsAndTheCustomPathProgressLine) {
   media.ruleHosts = {"web4.test", "web5.test"};
   TestIngress annotated = Plain("argocd-server-ingress", "web6.test", {{"orvasse/ingress-http-request-path", "/x"}});
   annotated.fixture = "ingresses/argo-ingress-annotations-edited.yaml";
-  Start(Scenario({media, annotated}, {"corvadi-tools", "web"}));
+  // Nothing is forced on the monitoring ingress, so nothing is announced for it either.
+  TestIngress prometheus = Plain("prometheus-prometheus", "web7.test");
+  prometheus.ns = "monitoring";
+  Start(Scenario({media, annotated, prometheus}, {"corvadi-tools", "web", "monitoring"}));
 
   auto r = Check({"--verbose", "--includeOk"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
@@ -427,6 +435,8 @@ TEST_F(IngressCheck, VerboseAddsAnnotationsAndTheCustomPathProgressLine) {
                         "nginx.ingress.kubernetes.io/force-ssl-redirect:true "
                         "nginx.ingress.kubernetes.io/ssl-passthrough:true orvasse/ingress-http-request-path:/x]\n"
                         "  - HTTP StatusCode: 200\n  - HTTP Status: 200 OK"));
+  EXPECT_THAT(r.out, HasSubstr("> Ingress monitoring/prometheus-prometheus/hostname=web7.test is Ok. \n"
+                               "  - annotations: map[]\n  - HTTP StatusCode: 200"));
 
   // In JSON mode the progress lines come ahead of the whole document.
   auto json = Check({"--verbose", "--outputJson"});

@@ -183,6 +183,9 @@ std::vector<HostRequest> IngressHosts::Requests() const {
     r.host = std::string(std::string_view(o["host"].get_string().value()));
     r.path = std::string(std::string_view(o["path"].get_string().value()));
     r.tls = o["tls"].get_bool().value();
+    r.httpVersion = std::string(std::string_view(o["httpVersion"].get_string().value()));
+    for (auto name : o["headerNames"].get_array())
+      r.headerNames.emplace_back(std::string_view(name.get_string().value()));
     r.inFlight = static_cast<int>(o["inFlight"].get_int64().value());
     requests.push_back(std::move(r));
   }

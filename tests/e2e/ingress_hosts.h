@@ -38,6 +38,8 @@ struct HostRequest {
   std::string host;
   std::string path;
   bool tls = false;
+  std::string httpVersion;
+  std::vector<std::string> headerNames;  // lower case, in the order sent
   int inFlight = 0;  // requests open on the servers at its arrival, itself included
 };
 

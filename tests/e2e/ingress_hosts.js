@@ -3,7 +3,7 @@
 //
 // Usage: node ingress_hosts.js CONFIG.json
 // CONFIG: {
-//   "log": path, appended with one JSON line per request {host, path, tls, inFlight},
+//   "log": path, appended with one JSON line per request {host, path, tls, httpVersion, headerNames, inFlight},
 //   "https": [{"address", "port", "default": name, "certs": {name: {"cert": pem path, "key": pem path}}}],
 //   "http": [{"address", "port"}],
 //   "silent": [{"address", "port"}],
@@ -29,7 +29,10 @@ function route(host, path) {
 function handle(req, res) {
   const host = (req.headers.host || '').replace(/:\d+$/, '');
   inFlight++;
-  fs.appendFileSync(config.log, JSON.stringify({host, path: req.url, tls: !!req.socket.encrypted, inFlight}) + '\n');
+  fs.appendFileSync(config.log, JSON.stringify({
+    host, path: req.url, tls: !!req.socket.encrypted, httpVersion: req.httpVersion,
+    headerNames: Object.keys(req.headers), inFlight,
+  }) + '\n');
   let done = false;
   const finish = () => {
     if (!done) {
