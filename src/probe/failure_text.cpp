@@ -6,7 +6,7 @@
 #include <openssl/ssl.h>
 #include <sys/socket.h>
 
-#include <cstring>
+#include "support/os_error.h"
 
 namespace probe {
 namespace {
@@ -84,28 +84,21 @@ const char* AlertText(int alert) {
   }
 }
 
-std::string Address(const sockaddr_storage& address) {
-  char ip[INET6_ADDRSTRLEN] = {};
-  if (address.ss_family == AF_INET) {
-    const auto& v4 = reinterpret_cast<const sockaddr_in&>(address);
-    inet_ntop(AF_INET, &v4.sin_addr, ip, sizeof ip);
-    return JoinHostPort(ip, ntohs(v4.sin_port));
-  }
-  if (address.ss_family == AF_INET6) {
-    const auto& v6 = reinterpret_cast<const sockaddr_in6&>(address);
-    inet_ntop(AF_INET6, &v6.sin6_addr, ip, sizeof ip);
-    return JoinHostPort(ip, ntohs(v6.sin6_port));
-  }
-  return "?";
-}
-
 }  // namespace
 
-std::string ErrnoText(int error) {
-  const char* description = strerrordesc_np(error);
-  std::string text = description ? description : "errno " + std::to_string(error);
-  if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = static_cast<char>(text[0] - 'A' + 'a');
-  return text;
+std::string AddressText(const sockaddr* address) {
+  char ip[INET6_ADDRSTRLEN] = {};
+  if (address->sa_family == AF_INET) {
+    const auto* v4 = reinterpret_cast<const sockaddr_in*>(address);
+    inet_ntop(AF_INET, &v4->sin_addr, ip, sizeof ip);
+    return JoinHostPort(ip, ntohs(v4->sin_port));
+  }
+  if (address->sa_family == AF_INET6) {
+    const auto* v6 = reinterpret_cast<const sockaddr_in6*>(address);
+    inet_ntop(AF_INET6, &v6->sin6_addr, ip, sizeof ip);
+    return JoinHostPort(ip, ntohs(v6->sin6_port));
+  }
+  return "?";
 }
 
 std::string JoinHostPort(const std::string& ip, long port) {
@@ -117,14 +110,16 @@ Endpoints SocketEndpoints(int fd) {
   sockaddr_storage local{}, remote{};
   socklen_t localSize = sizeof local, remoteSize = sizeof remote;
   Endpoints endpoints;
-  if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localSize) == 0) endpoints.local = Address(local);
-  if (getpeername(fd, reinterpret_cast<sockaddr*>(&remote), &remoteSize) == 0) endpoints.remote = Address(remote);
+  if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localSize) == 0)
+    endpoints.local = AddressText(reinterpret_cast<sockaddr*>(&local));
+  if (getpeername(fd, reinterpret_cast<sockaddr*>(&remote), &remoteSize) == 0)
+    endpoints.remote = AddressText(reinterpret_cast<sockaddr*>(&remote));
   return endpoints;
 }
 
 std::string ReadFailureText(const Endpoints& endpoints, int error) {
   if (error == 0) return "EOF";
-  return "read tcp " + endpoints.local + "->" + endpoints.remote + ": read: " + ErrnoText(error);
+  return "read tcp " + endpoints.local + "->" + endpoints.remote + ": read: " + support::ErrnoText(error);
 }
 
 std::string HandshakeFailureText(unsigned long opensslError, bool httpClient) {

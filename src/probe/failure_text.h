@@ -1,15 +1,17 @@
 #pragma once
 // Connection failures worded as Go's net and crypto/tls packages word them, so probe results
 // read the same whatever library made the connection.
+#include <sys/socket.h>
+
 #include <string>
 
 namespace probe {
 
-// "connection refused": the C library's text with a lower-case initial, as Go prints errno values.
-std::string ErrnoText(int error);
-
 // "ip:port", with brackets around IPv6 addresses.
 std::string JoinHostPort(const std::string& ip, long port);
+
+// "ip:port" of an IPv4 or IPv6 socket address.
+std::string AddressText(const sockaddr* address);
 
 // Local and remote address of a connected socket, "ip:port" each.
 struct Endpoints {

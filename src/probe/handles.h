@@ -1,5 +1,6 @@
 #pragma once
-// Move-only owners for the C handles the probe uses; each frees its handle exactly once.
+// Move-only owners for the C handles the probe uses (easy handles: kube::CurlEasy); each
+// frees its handle exactly once.
 #include <curl/curl.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
@@ -20,7 +21,6 @@ using SslCtxPtr = std::unique_ptr<SSL_CTX, FreeWith<SSL_CTX_free>>;
 using SslPtr = std::unique_ptr<SSL, FreeWith<SSL_free>>;
 using X509Ptr = std::unique_ptr<X509, FreeWith<X509_free>>;
 using Asn1TypePtr = std::unique_ptr<ASN1_TYPE, FreeWith<ASN1_TYPE_free>>;
-using CurlPtr = std::unique_ptr<CURL, FreeWith<curl_easy_cleanup>>;
 using CurlUrlPtr = std::unique_ptr<CURLU, FreeWith<curl_url_cleanup>>;
 
 struct CurlStringFree {

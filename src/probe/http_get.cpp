@@ -3,9 +3,11 @@
 #include <memory>
 #include <string_view>
 
-#include "probe/chain_verifier.h"
+#include "kube/curl_handles.h"
+#include "kube/tls_observer.h"
 #include "probe/handles.h"
 #include "probe/transfer_trace.h"
+#include "support/go_quote.h"
 
 namespace probe {
 namespace {
@@ -58,11 +60,6 @@ size_t OnHeader(char* data, size_t size, size_t count, void* userdata) {
 
 size_t DiscardBody(char*, size_t, size_t, void*) { return 0; }
 
-CURLcode InstallVerifier(CURL*, void* sslCtx, void* verifier) {
-  static_cast<ChainVerifier*>(verifier)->Install(static_cast<SSL_CTX*>(sslCtx));
-  return CURLE_OK;
-}
-
 bool IsFollowedRedirect(long code) { return code == 301 || code == 302 || code == 303 || code == 307 || code == 308; }
 
 std::string UrlPart(CURLU* url, CURLUPart part) {
@@ -85,7 +82,7 @@ bool HasEmptyHost(const std::string& url) {
 }
 
 HttpGetResult Failure(const std::string& url, const std::string& cause) {
-  return {std::nullopt, "Get \"" + url + "\": " + cause};
+  return {std::nullopt, "Get " + support::GoQuote(url) + ": " + cause};
 }
 
 constexpr unsigned int kUrlFlags = CURLU_ALLOW_SPACE | CURLU_URLENCODE | CURLU_NON_SUPPORT_SCHEME;
@@ -106,9 +103,9 @@ class ProbeClient {
   const HttpGetOptions options_;
   TransferTrace trace_;
   ResponseHead head_;
-  std::unique_ptr<ChainVerifier> verifier_;
+  std::shared_ptr<kube::TlsObservation> tls_;  // the current request's server verification
   CurlUrlPtr url_;
-  CurlPtr curl_;
+  kube::CurlEasy curl_;
 };
 
 void ProbeClient::Configure() {
@@ -127,7 +124,7 @@ void ProbeClient::Configure() {
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &DiscardBody);
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, options_.insecure ? 0L : 1L);
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, options_.insecure ? 0L : 2L);
-  if (!options_.insecure) curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, &InstallVerifier);
+  if (!options_.insecure) curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, &kube::ObserveTls);
 }
 
 CURLcode ProbeClient::Perform(std::chrono::milliseconds left, const std::string& host) {
@@ -136,8 +133,9 @@ CURLcode ProbeClient::Perform(std::chrono::milliseconds left, const std::string&
   curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(left.count()));
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::min(left, options_.connectTimeout).count()));
   if (!options_.insecure) {
-    verifier_ = std::make_unique<ChainVerifier>(host);
-    curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, verifier_.get());
+    tls_ = std::make_shared<kube::TlsObservation>();
+    tls_->verifyName = host;
+    curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, &tls_);
   }
   trace_.Reset();
   head_ = {};
@@ -167,7 +165,7 @@ HttpGetResult ProbeClient::Get(const std::string& requestUrl) {
     std::string host = UrlPart(url_.get(), CURLUPART_HOST);
     CURLcode code = Perform(left, host);
     if (code != CURLE_OK && !(code == CURLE_WRITE_ERROR && head_.complete))
-      return Failure(shownUrl, trace_.Cause(curl_.get(), code, host, verifier_ ? verifier_->Failure() : ""));
+      return Failure(shownUrl, trace_.Cause(curl_.get(), code, host, tls_.get()));
 
     long statusCode = 0;
     curl_easy_getinfo(curl_.get(), CURLINFO_RESPONSE_CODE, &statusCode);

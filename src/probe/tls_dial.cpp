@@ -6,8 +6,8 @@
 
 #include <cerrno>
 
+#include "kube/certificate_error.h"
 #include "probe/failure_text.h"
-#include "probe/hostname.h"
 #include "probe/transfer_trace.h"
 
 namespace probe {
@@ -21,7 +21,7 @@ bool IsIpLiteral(const std::string& host) {
 }
 
 struct TcpDialResult {
-  CurlPtr curl;
+  kube::CurlEasy curl;
   int fd = -1;
   std::string error;
 };
@@ -30,7 +30,7 @@ struct TcpDialResult {
 TcpDialResult DialTcp(const std::string& host, std::chrono::milliseconds timeout) {
   TransferTrace trace;  // before the handle, which may still write to it while it goes
   CurlUrlPtr url(curl_url());
-  CurlPtr curl(curl_easy_init());
+  kube::CurlEasy curl(curl_easy_init());
   if (!url || !curl) return {nullptr, -1, "dial tcp: out of memory"};
   if (curl_url_set(url.get(), CURLUPART_SCHEME, "http", 0) != CURLUE_OK ||
       curl_url_set(url.get(), CURLUPART_HOST, host.c_str(), 0) != CURLUE_OK ||
@@ -43,7 +43,7 @@ TcpDialResult DialTcp(const std::string& host, std::chrono::milliseconds timeout
   curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeout.count()));
   CURLcode code = curl_easy_perform(curl.get());
-  if (code != CURLE_OK) return {nullptr, -1, trace.Cause(curl.get(), code, host, "")};
+  if (code != CURLE_OK) return {nullptr, -1, trace.Cause(curl.get(), code, host, nullptr)};
   curl_socket_t fd = CURL_SOCKET_BAD;
   curl_easy_getinfo(curl.get(), CURLINFO_ACTIVESOCKET, &fd);
   // The handle outlives this frame: unhook what lives here.
@@ -56,7 +56,7 @@ TcpDialResult DialTcp(const std::string& host, std::chrono::milliseconds timeout
 
 // Runs the client handshake on the non-blocking socket fd; the failure in Go's words, or
 // nothing once it is done.
-std::string Handshake(SSL* ssl, int fd, const ChainVerifier* verifier, std::chrono::milliseconds timeout) {
+std::string Handshake(SSL* ssl, int fd, const kube::TlsObservation* observation, std::chrono::milliseconds timeout) {
   Endpoints endpoints = SocketEndpoints(fd);
   auto deadline = Clock::now() + timeout;
   for (;;) {
@@ -73,7 +73,8 @@ std::string Handshake(SSL* ssl, int fd, const ChainVerifier* verifier, std::chro
       if (ready < 0 && errno != EINTR) return ReadFailureText(endpoints, errno);
       continue;
     }
-    if (verifier && !verifier->Failure().empty()) return verifier->Failure();
+    if (observation && observation->verifyError)
+      return "tls: failed to verify certificate: " + *observation->verifyError;
     unsigned long opensslError = ERR_get_error();
     if (error == SSL_ERROR_SYSCALL && opensslError == 0) return ReadFailureText(endpoints, savedErrno);
     return HandshakeFailureText(opensslError, false);
@@ -90,7 +91,7 @@ TlsConnection::~TlsConnection() {
 
 std::optional<std::string> TlsConnection::VerifyHostname(const std::string& host) const {
   if (!verified_) return "tls: handshake did not verify certificate chain";
-  return HostnameMismatch(SSL_get0_peer_certificate(ssl_.get()), host);
+  return kube::HostnameMismatch(SSL_get0_peer_certificate(ssl_.get()), host);
 }
 
 LeafCertificate TlsConnection::Leaf() const {
@@ -104,6 +105,7 @@ TlsDialResult DialTls(const std::string& host, const TlsDialOptions& options) {
 
   TlsConnection connection;
   connection.tcp_ = std::move(tcp.curl);
+  std::shared_ptr<kube::TlsObservation> observation;  // chain, dates and name, checked in the handshake
   connection.ctx_.reset(SSL_CTX_new(TLS_client_method()));
   if (!connection.ctx_) return {std::nullopt, "tls: cannot create a TLS context"};
   if (options.insecure) {
@@ -112,8 +114,10 @@ TlsDialResult DialTls(const std::string& host, const TlsDialOptions& options) {
     if (host.empty())
       return {std::nullopt, "tls: either ServerName or InsecureSkipVerify must be specified in the tls.Config"};
     SSL_CTX_set_default_verify_paths(connection.ctx_.get());
-    connection.verifier_ = std::make_unique<ChainVerifier>(host);
-    connection.verifier_->Install(connection.ctx_.get());
+    SSL_CTX_set_verify(connection.ctx_.get(), SSL_VERIFY_PEER, nullptr);
+    observation = std::make_shared<kube::TlsObservation>();
+    observation->verifyName = host;
+    kube::ObserveTls(nullptr, connection.ctx_.get(), &observation);
   }
   connection.ssl_.reset(SSL_new(connection.ctx_.get()));
   if (!connection.ssl_ || SSL_set_fd(connection.ssl_.get(), tcp.fd) != 1)
@@ -123,7 +127,7 @@ TlsDialResult DialTls(const std::string& host, const TlsDialOptions& options) {
   if (!host.empty() && !IsIpLiteral(host)) SSL_set_tlsext_host_name(ssl, host.c_str());
   SSL_set_connect_state(ssl);
 
-  if (std::string error = Handshake(ssl, tcp.fd, connection.verifier_.get(), options.handshakeTimeout); !error.empty())
+  if (std::string error = Handshake(ssl, tcp.fd, observation.get(), options.handshakeTimeout); !error.empty())
     return {std::nullopt, error};
 
   X509* leaf = SSL_get0_peer_certificate(ssl);

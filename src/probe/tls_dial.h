@@ -6,8 +6,9 @@
 #include <optional>
 #include <string>
 
+#include "kube/curl_handles.h"
+#include "kube/tls_observer.h"
 #include "probe/certificate.h"
-#include "probe/chain_verifier.h"
 #include "probe/handles.h"
 
 namespace probe {
@@ -37,9 +38,8 @@ class TlsConnection {
   friend TlsDialResult DialTls(const std::string& host, const TlsDialOptions& options);
   TlsConnection() = default;
 
-  CurlPtr tcp_;  // owns the socket
-  SslCtxPtr ctx_;
-  std::unique_ptr<ChainVerifier> verifier_;
+  kube::CurlEasy tcp_;  // owns the socket
+  SslCtxPtr ctx_;       // holds the verification's observation
   SslPtr ssl_;
   bool verified_ = false;
 };

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "kube/tls_observer.h"
+
 namespace probe {
 
 class TransferTrace {
@@ -18,9 +20,10 @@ class TransferTrace {
   // Forgets the previous transfer.
   void Reset();
 
-  // The cause of a failed transfer to host. verifyFailure is the chain verifier's text
-  // (empty when it did not reject the server).
-  std::string Cause(CURL* curl, CURLcode code, const std::string& host, const std::string& verifyFailure) const;
+  // The cause of a failed transfer to host, without the request in front. tls is what the
+  // handshake's verification saw, if it ran; a time limit reached after connecting is the
+  // HTTP exchange's.
+  std::string Cause(CURL* curl, CURLcode code, const std::string& host, const kube::TlsObservation* tls) const;
 
  private:
   static curl_socket_t OpenSocket(void* self, curlsocktype purpose, curl_sockaddr* address);

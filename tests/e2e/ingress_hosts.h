@@ -40,7 +40,7 @@ struct HostRequest {
   bool tls = false;
   std::string httpVersion;
   std::vector<std::string> headerNames;  // lower case, in the order sent
-  int inFlight = 0;  // requests open on the servers at its arrival, itself included
+  int inFlight = 0;                      // requests open on the servers at its arrival, itself included
 };
 
 class IngressHosts {

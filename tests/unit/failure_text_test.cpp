@@ -28,8 +28,6 @@ TEST(ReadFailureText, GoWordingOfSocketErrors) {
   EXPECT_EQ(ReadFailureText(endpoints, ECONNRESET),
             "read tcp 127.0.0.1:50000->[::1]:443: read: connection reset by peer");
   EXPECT_EQ(ReadFailureText(endpoints, 0), "EOF");
-  EXPECT_EQ(ErrnoText(ECONNREFUSED), "connection refused");
-  EXPECT_EQ(ErrnoText(ENETUNREACH), "network is unreachable");
   EXPECT_EQ(JoinHostPort("::1", 443), "[::1]:443");
   EXPECT_EQ(JoinHostPort("10.0.0.1", 80), "10.0.0.1:80");
 }
