@@ -58,7 +58,8 @@ size_t OnHeader(char* data, size_t size, size_t count, void* userdata) {
   return length;
 }
 
-size_t DiscardBody(char*, size_t, size_t, void*) { return 0; }
+// The body is never read: a byte of it stops the transfer (the head has usually stopped it before).
+size_t RefuseBody(char*, size_t, size_t, void*) { return 0; }
 
 bool IsFollowedRedirect(long code) { return code == 301 || code == 302 || code == 303 || code == 307 || code == 308; }
 
@@ -121,7 +122,7 @@ void ProbeClient::Configure() {
   curl_easy_setopt(c, CURLOPT_FORBID_REUSE, 1L);
   curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &OnHeader);
   curl_easy_setopt(c, CURLOPT_HEADERDATA, &head_);
-  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &DiscardBody);
+  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &RefuseBody);
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, options_.insecure ? 0L : 1L);
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, options_.insecure ? 0L : 2L);
   if (!options_.insecure) curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, &kube::ObserveTls);
@@ -152,7 +153,7 @@ HttpGetResult ProbeClient::Get(const std::string& requestUrl) {
       auto host = requestUrl.substr(hostStart, requestUrl.find_first_of("/?#", hostStart) - hostStart);
       return Failure(requestUrl, "dial tcp: lookup " + host + ": no such host");
     }
-    return {std::nullopt, "parse \"" + requestUrl + "\": " + curl_url_strerror(rc)};
+    return {std::nullopt, "parse " + support::GoQuote(requestUrl) + ": " + curl_url_strerror(rc)};
   }
   Configure();
 
@@ -174,7 +175,8 @@ HttpGetResult ProbeClient::Get(const std::string& requestUrl) {
     if (redirects == kMaxRedirects)
       return Failure(*head_.location, "stopped after " + std::to_string(kMaxRedirects) + " redirects");
     if (CURLUcode rc = curl_url_set(url_.get(), CURLUPART_URL, head_.location->c_str(), kUrlFlags); rc != CURLUE_OK)
-      return Failure(shownUrl, "failed to parse Location header \"" + *head_.location + "\": " + curl_url_strerror(rc));
+      return Failure(shownUrl, "failed to parse Location header " + support::GoQuote(*head_.location) + ": " +
+                                   curl_url_strerror(rc));
     shownUrl = UrlPart(url_.get(), CURLUPART_URL);
   }
 }
