@@ -113,8 +113,15 @@ std::string ServerConfig(const IngressCertificates& certs, const std::string& di
 }  // namespace
 
 const IngressCertificates& TestCertificates() {
-  static const IngressCertificates certs = MakeCertificates();
-  return certs;
+  // Made on first use, removed when the process ends.
+  static const struct Holder {
+    IngressCertificates certs = MakeCertificates();
+    ~Holder() {
+      std::error_code ignored;
+      std::filesystem::remove_all(certs.dir, ignored);
+    }
+  } holder;
+  return holder.certs;
 }
 
 IngressHosts::IngressHosts(const std::string& routesJson) {
