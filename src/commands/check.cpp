@@ -5,6 +5,7 @@
 
 #include "commands/check_daemonsets.h"
 #include "commands/check_deployments.h"
+#include "commands/check_ingresses.h"
 #include "commands/check_jobs.h"
 #include "commands/check_nodes.h"
 #include "commands/check_pods.h"
@@ -77,6 +78,7 @@ void AddCheckCmd(cli::Command& rootCmd) {
   // Every check; help lists them by name.
   RegisterCheckDaemonSetsCmd(*checkCmd);
   RegisterCheckDeploymentsCmd(*checkCmd);
+  RegisterCheckIngressesCmd(*checkCmd);
   RegisterCheckJobsCmd(*checkCmd);
   RegisterCheckNodesCmd(*checkCmd);
   RegisterCheckPodsCmd(*checkCmd);

@@ -1,0 +1,28 @@
+#pragma once
+// Ingresses: every host named in an ingress rule, probed over TLS (hosts listed under the
+// ingress's spec.tls) and HTTP, up to ten probes at once.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "cli/command.h"
+#include "common/check_data_container.h"
+#include "icinga2/report_subject.h"
+#include "kube/objects.h"
+
+namespace commands {
+
+extern int64_t ingressCertificateExpiresThresholdWarningDays;
+extern int64_t ingressCertificateExpiresThresholdCriticalDays;
+extern int64_t ingressProbeTimeoutSeconds;  // each of: connect, TLS handshake, HTTP exchange
+
+void RegisterCheckIngressesCmd(cli::Command& checkCmd);
+void CheckIngresses(common::CheckDataContainer& checks);
+
+// Probes one rule's host; returns its line, or none for an ignored ingress. Never throws for
+// what it meets on the network: failures become the line's status and summary.
+std::unique_ptr<icinga2::SubjectReport> checkIngressHost(common::CheckDataContainer& checks,
+                                                         const kube::Ingress& ingress, const std::string& hostname,
+                                                         bool isTlsHost);
+
+}  // namespace commands

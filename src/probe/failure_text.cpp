@@ -1,0 +1,151 @@
+#include "probe/failure_text.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <sys/socket.h>
+
+#include "support/os_error.h"
+
+namespace probe {
+namespace {
+
+const char* AlertText(int alert) {
+  switch (alert) {
+    case 0:
+      return "close notify";
+    case 10:
+      return "unexpected message";
+    case 20:
+      return "bad record MAC";
+    case 21:
+      return "decryption failed";
+    case 22:
+      return "record overflow";
+    case 30:
+      return "decompression failure";
+    case 40:
+      return "handshake failure";
+    case 42:
+      return "bad certificate";
+    case 43:
+      return "unsupported certificate";
+    case 44:
+      return "revoked certificate";
+    case 45:
+      return "expired certificate";
+    case 46:
+      return "unknown certificate";
+    case 47:
+      return "illegal parameter";
+    case 48:
+      return "unknown certificate authority";
+    case 49:
+      return "access denied";
+    case 50:
+      return "error decoding message";
+    case 51:
+      return "error decrypting message";
+    case 60:
+      return "export restriction";
+    case 70:
+      return "protocol version not supported";
+    case 71:
+      return "insufficient security level";
+    case 80:
+      return "internal error";
+    case 86:
+      return "inappropriate fallback";
+    case 90:
+      return "user canceled";
+    case 100:
+      return "no renegotiation";
+    case 109:
+      return "missing extension";
+    case 110:
+      return "unsupported extension";
+    case 111:
+      return "certificate unobtainable";
+    case 112:
+      return "unrecognized name";
+    case 113:
+      return "bad certificate status response";
+    case 114:
+      return "bad certificate hash value";
+    case 115:
+      return "unknown PSK identity";
+    case 116:
+      return "certificate required";
+    case 120:
+      return "no application protocol";
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace
+
+std::string AddressText(const sockaddr* address) {
+  char ip[INET6_ADDRSTRLEN] = {};
+  if (address->sa_family == AF_INET) {
+    const auto* v4 = reinterpret_cast<const sockaddr_in*>(address);
+    inet_ntop(AF_INET, &v4->sin_addr, ip, sizeof ip);
+    return JoinHostPort(ip, ntohs(v4->sin_port));
+  }
+  if (address->sa_family == AF_INET6) {
+    const auto* v6 = reinterpret_cast<const sockaddr_in6*>(address);
+    inet_ntop(AF_INET6, &v6->sin6_addr, ip, sizeof ip);
+    return JoinHostPort(ip, ntohs(v6->sin6_port));
+  }
+  return "?";
+}
+
+std::string JoinHostPort(const std::string& ip, long port) {
+  std::string host = ip.find(':') != std::string::npos ? "[" + ip + "]" : ip;
+  return host + ":" + std::to_string(port);
+}
+
+Endpoints SocketEndpoints(int fd) {
+  sockaddr_storage local{}, remote{};
+  socklen_t localSize = sizeof local, remoteSize = sizeof remote;
+  Endpoints endpoints;
+  if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localSize) == 0)
+    endpoints.local = AddressText(reinterpret_cast<sockaddr*>(&local));
+  if (getpeername(fd, reinterpret_cast<sockaddr*>(&remote), &remoteSize) == 0)
+    endpoints.remote = AddressText(reinterpret_cast<sockaddr*>(&remote));
+  return endpoints;
+}
+
+std::string ReadFailureText(const Endpoints& endpoints, int error) {
+  if (error == 0) return "EOF";
+  return "read tcp " + endpoints.local + "->" + endpoints.remote + ": read: " + support::ErrnoText(error);
+}
+
+std::string HandshakeFailureText(unsigned long opensslError, bool httpClient) {
+  if (opensslError == 0) return "EOF";
+  int reason = ERR_GET_REASON(opensslError);
+  if (ERR_GET_LIB(opensslError) == ERR_LIB_SSL) {
+    if (reason >= SSL_AD_REASON_OFFSET) {
+      int alert = reason - SSL_AD_REASON_OFFSET;
+      const char* text = AlertText(alert);
+      return std::string("remote error: tls: ") + (text ? text : "alert(" + std::to_string(alert) + ")");
+    }
+    switch (reason) {
+      case SSL_R_WRONG_VERSION_NUMBER:
+      case SSL_R_UNKNOWN_PROTOCOL:
+      case SSL_R_PACKET_LENGTH_TOO_LONG:
+      case SSL_R_RECORD_LENGTH_MISMATCH:
+        return httpClient ? "http: server gave HTTP response to HTTPS client"
+                          : "tls: first record does not look like a TLS handshake";
+      case SSL_R_UNEXPECTED_EOF_WHILE_READING:
+        return "EOF";
+      default:
+        break;
+    }
+  }
+  const char* text = ERR_reason_error_string(opensslError);
+  return std::string("tls: ") + (text ? text : "handshake failed");
+}
+
+}  // namespace probe
