@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "commands/check_pods.h"
+#include "commands/check_volume_health.h"
 #include "commands/kubeconfig.h"
 #include "commands/root.h"
 #include "common/check_data_container.h"
@@ -67,6 +68,7 @@ void AddCheckCmd(cli::Command& rootCmd) {
 
   // Every check, in the order help lists them.
   RegisterCheckPodsCmd(*checkCmd);
+  RegisterCheckVolumeHealthCmd(*checkCmd);
 
   rootCmd.AddCommand(std::move(checkCmd));
 }

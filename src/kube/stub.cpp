@@ -11,6 +11,8 @@ std::shared_ptr<Client> Client::Create(std::shared_ptr<const Config>) { return s
 Client::Client(std::shared_ptr<Transport> transport) : transport_(std::move(transport)) {}
 std::vector<Namespace> Client::ListNamespaces() { return {}; }
 std::vector<Pod> Client::ListPods(const std::string&) { return {}; }
+std::vector<VolumeAttachment> Client::ListVolumeAttachments() { return {}; }
+PersistentVolume Client::GetPersistentVolume(const std::string&) { return {}; }
 Prefetch Client::PrefetchLists(NamespacedList, const std::vector<Namespace>&) { return {}; }
 Prefetch::Prefetch(std::shared_ptr<Transport> t, std::shared_ptr<PrefetchWindow> w)
     : transport_(std::move(t)), window_(std::move(w)) {}
