@@ -3,7 +3,17 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "commands/check_daemonsets.h"
+#include "commands/check_deployments.h"
+#include "commands/check_jobs.h"
+#include "commands/check_nodes.h"
 #include "commands/check_pods.h"
+#include "commands/check_pvcs.h"
+#include "commands/check_pvs.h"
+#include "commands/check_replicasets.h"
+#include "commands/check_statefulsets.h"
+#include "commands/check_velero_backups.h"
+#include "commands/check_velero_schedules.h"
 #include "commands/check_volume_health.h"
 #include "commands/kubeconfig.h"
 #include "commands/root.h"
@@ -57,17 +67,26 @@ void RenderCheckData(cli::Command&, const std::vector<std::string>&) {
 }  // namespace
 
 void AddCheckCmd(cli::Command& rootCmd) {
-  auto checkCmd = std::make_unique<cli::Command>(
-      "check", "Execute checks against current cluster",
-      "Execute checks against cluster including or excluding several namespaces");
-  checkCmd->AddBoolOption("includeOk", "a", false, "include all results in message, including OK results",
-                          &IncludeOK);
+  auto checkCmd =
+      std::make_unique<cli::Command>("check", "Execute checks against current cluster",
+                                     "Execute checks against cluster including or excluding several namespaces");
+  checkCmd->AddBoolOption("includeOk", "a", false, "include all results in message, including OK results", &IncludeOK);
   checkCmd->AddBoolOption("outputJson", "j", false, "output json instead of icinga2 formatted message", &OutputJson);
   checkCmd->PersistentPreRun = PrepareCheckData;
   checkCmd->PersistentPostRun = RenderCheckData;
 
-  // Every check, in the order help lists them.
+  // Every check; help lists them by name.
+  RegisterCheckDaemonSetsCmd(*checkCmd);
+  RegisterCheckDeploymentsCmd(*checkCmd);
+  RegisterCheckJobsCmd(*checkCmd);
+  RegisterCheckNodesCmd(*checkCmd);
   RegisterCheckPodsCmd(*checkCmd);
+  RegisterCheckPvcsCmd(*checkCmd);
+  RegisterCheckPVsCmd(*checkCmd);
+  RegisterCheckReplicaSetsCmd(*checkCmd);
+  RegisterCheckStatefulSetsCmd(*checkCmd);
+  RegisterCheckVeleroBackupsCmd(*checkCmd);
+  RegisterCheckVeleroSchedulesCmd(*checkCmd);
   RegisterCheckVolumeHealthCmd(*checkCmd);
 
   rootCmd.AddCommand(std::move(checkCmd));

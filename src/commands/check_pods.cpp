@@ -1,15 +1,12 @@
 #include "commands/check_pods.h"
 
+#include "commands/check_command.h"
 #include "commands/namespaced_walk.h"
 #include "support/printf.h"
 
 namespace commands {
 
-void RegisterCheckPodsCmd(cli::Command& checkCmd) {
-  auto CheckPodsCmd = std::make_unique<cli::Command>("pods");
-  CheckPodsCmd->Run = [](cli::Command&, const std::vector<std::string>&) { CheckPods(*common::CheckData); };
-  checkCmd.AddCommand(std::move(CheckPodsCmd));
-}
+void RegisterCheckPodsCmd(cli::Command& checkCmd) { AddCheckCommand(checkCmd, "pods", CheckPods); }
 
 void CheckPods(common::CheckDataContainer& container) {
   WalkNamespaces(container, "Pods", kube::NamespacedList::Pods,

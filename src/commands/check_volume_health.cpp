@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <memory>
 
+#include "commands/check_command.h"
 #include "commands/root.h"
 #include "commands/volume_usage.h"
 #include "support/errno_text.h"
@@ -133,20 +134,14 @@ icinga2::SubjectReport JudgeVolume(const kube::VolumeAttachment& attachment, con
 }
 
 void RegisterCheckVolumeHealthCmd(cli::Command& checkCmd) {
-  auto CheckVolumeHealthCmd = std::make_unique<cli::Command>("volumehealth");
-  CheckVolumeHealthCmd->AddStringOption("nodeName", "", "", "the node this check is running on", &ownNodeName);
-  CheckVolumeHealthCmd->AddStringOption("varPath", "", "/var/lib/kubelet", "the path to /var/lib/kubelet to check",
-                                        &varLibKubeletPath);
-  CheckVolumeHealthCmd->AddStringOption("csiPVPluginPath", "", "/plugins/kubernetes.io/csi", "plugin path infix",
-                                        &csiPVPluginPath);
-  CheckVolumeHealthCmd->AddIntOption("usedWarning", "", 80, "free disk warning threshold in percent", &usedPctWarning);
-  CheckVolumeHealthCmd->AddIntOption("usedCritical", "", 90, "free disk critical threshold in percent",
-                                     &usedPctCritical);
-  CheckVolumeHealthCmd->MarkOptionRequired("nodeName");
-  CheckVolumeHealthCmd->Run = [](cli::Command&, const std::vector<std::string>&) {
-    CheckVolumeHealth(*common::CheckData);
-  };
-  checkCmd.AddCommand(std::move(CheckVolumeHealthCmd));
+  cli::Command& command = AddCheckCommand(checkCmd, "volumehealth", CheckVolumeHealth);
+  command.AddStringOption("nodeName", "", "", "the node this check is running on", &ownNodeName);
+  command.AddStringOption("varPath", "", "/var/lib/kubelet", "the path to /var/lib/kubelet to check",
+                          &varLibKubeletPath);
+  command.AddStringOption("csiPVPluginPath", "", "/plugins/kubernetes.io/csi", "plugin path infix", &csiPVPluginPath);
+  command.AddIntOption("usedWarning", "", 80, "free disk warning threshold in percent", &usedPctWarning);
+  command.AddIntOption("usedCritical", "", 90, "free disk critical threshold in percent", &usedPctCritical);
+  command.MarkOptionRequired("nodeName");
 }
 
 void CheckVolumeHealth(common::CheckDataContainer& container) {

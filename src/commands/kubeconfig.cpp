@@ -1,7 +1,8 @@
 #include "commands/kubeconfig.h"
 
-#include <cstdlib>
 #include <sys/stat.h>
+
+#include <cstdlib>
 
 #include "commands/root.h"
 #include "support/path_clean.h"

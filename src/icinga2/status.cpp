@@ -12,11 +12,16 @@ Status CombineReportStatus(Status a, Status b) {
 
 std::string StatusToString(Status status) {
   switch (status) {
-    case STATUS_OK: return "Ok";
-    case STATUS_WARNING: return "Warning";
-    case STATUS_CRITICAL: return "Critical";
-    case STATUS_UNKNOWN: return "Unknown";
-    default: return "Invalid";
+    case STATUS_OK:
+      return "Ok";
+    case STATUS_WARNING:
+      return "Warning";
+    case STATUS_CRITICAL:
+      return "Critical";
+    case STATUS_UNKNOWN:
+      return "Unknown";
+    default:
+      return "Invalid";
   }
 }
 

@@ -23,3 +23,23 @@ Prefetch::~Prefetch() = default;
 namespace kube {
 void CheckClientConfig(const Config&) {}
 }  // namespace kube
+
+namespace kube {
+std::vector<DaemonSet> Client::ListDaemonSets(const std::string&) { return {}; }
+std::vector<Deployment> Client::ListDeployments(const std::string&) { return {}; }
+std::vector<ReplicaSet> Client::ListReplicaSets(const std::string&) { return {}; }
+std::vector<StatefulSet> Client::ListStatefulSets(const std::string&) { return {}; }
+std::vector<Job> Client::ListJobs(const std::string&) { return {}; }
+std::vector<Node> Client::ListNodes() { return {}; }
+std::vector<PersistentVolumeClaim> Client::ListPersistentVolumeClaims(const std::string&) { return {}; }
+std::vector<PersistentVolume> Client::ListPersistentVolumes() { return {}; }
+}  // namespace kube
+
+namespace kube {
+std::unique_ptr<VeleroClient> VeleroClient::Create(std::shared_ptr<const Config>) {
+  return std::make_unique<VeleroClient>(nullptr);
+}
+VeleroClient::VeleroClient(std::shared_ptr<Transport> transport) : transport_(std::move(transport)) {}
+std::vector<VeleroBackup> VeleroClient::ListBackups(const std::string&) { return {}; }
+std::vector<VeleroSchedule> VeleroClient::ListSchedules(const std::string&) { return {}; }
+}  // namespace kube

@@ -1,7 +1,8 @@
 #include "support/output.h"
 
-#include <cerrno>
 #include <unistd.h>
+
+#include <cerrno>
 
 namespace support {
 namespace {

@@ -8,8 +8,12 @@ namespace {
 
 SubjectReport Line(std::string name, Status status, std::string ns = "", std::string summary = "s",
                    std::string description = "") {
-  return SubjectReport{.Name = std::move(name), .Type = "Deployment", .Namespace = std::move(ns),
-                       .Summary = std::move(summary), .Description = std::move(description), .IC2Status = status};
+  return SubjectReport{.Name = std::move(name),
+                       .Type = "Deployment",
+                       .Namespace = std::move(ns),
+                       .Summary = std::move(summary),
+                       .Description = std::move(description),
+                       .IC2Status = status};
 }
 
 }  // namespace
@@ -37,9 +41,14 @@ TEST(StatusForReplicaMismatch, Boundaries) {
     int32_t current, desired;
     Status want;
   } cases[] = {
-      {2, 3, STATUS_WARNING},  {1, 3, STATUS_CRITICAL}, {0, 1, STATUS_CRITICAL},
-      {2, 1, STATUS_CRITICAL}, {1, 0, STATUS_WARNING},  {3, 2, STATUS_WARNING},
-      {5, 3, STATUS_CRITICAL}, {INT32_MIN, INT32_MAX, STATUS_WARNING},  // wraps to -1 like int32 math
+      {2, 3, STATUS_WARNING},
+      {1, 3, STATUS_CRITICAL},
+      {0, 1, STATUS_CRITICAL},
+      {2, 1, STATUS_CRITICAL},
+      {1, 0, STATUS_WARNING},
+      {3, 2, STATUS_WARNING},
+      {5, 3, STATUS_CRITICAL},
+      {INT32_MIN, INT32_MAX, STATUS_WARNING},  // wraps to -1 like int32 math
       {INT32_MAX, INT32_MIN, STATUS_WARNING},
   };
   for (const auto& c : cases)
@@ -97,7 +106,8 @@ TEST(Report, TwoChecksGetSummaryLineAndMergingIsIdempotent) {
   report.AddCheckReport(std::move(b));
   report.UpdateStatistics();
   report.UpdateStatistics();
-  EXPECT_EQ(report.FormatForStdout(), "Summary status is: Unknown\nNodes is Ok\nPods is Unknown\n> Deployment p is Unknown. s");
+  EXPECT_EQ(report.FormatForStdout(),
+            "Summary status is: Unknown\nNodes is Ok\nPods is Unknown\n> Deployment p is Unknown. s");
 }
 
 TEST(Report, EmptyReportKeepsOkAndTrimsUnicodeSpace) {
@@ -119,9 +129,9 @@ TEST(ReportJson, LayoutNullListsAndEscapes) {
   empty->Type = "Nodes";
   auto full = std::make_unique<CheckReport>();
   full->Type = "Pods";
-  full->AddSubjectReport(
-      Line("a<b>&c", STATUS_CRITICAL, "ns", std::string("q\"\\\n\r\t\b\f\x01\x7f") + "\u2028\u2029\u00e9",
-           std::string("bad\xff\xc3(") + "\xed\xa0\x80"));
+  full->AddSubjectReport(Line("a<b>&c", STATUS_CRITICAL, "ns",
+                              std::string("q\"\\\n\r\t\b\f\x01\x7f") + "\u2028\u2029\u00e9",
+                              std::string("bad\xff\xc3(") + "\xed\xa0\x80"));
   report.AddCheckReport(std::move(empty));
   report.AddCheckReport(std::move(full));
   report.UpdateStatistics();

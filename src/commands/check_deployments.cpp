@@ -1,0 +1,27 @@
+#include "commands/check_deployments.h"
+
+#include "commands/check_command.h"
+#include "commands/namespaced_walk.h"
+#include "commands/replica_count_walk.h"
+
+namespace commands {
+
+void RegisterCheckDeploymentsCmd(cli::Command& checkCmd) { AddCheckCommand(checkCmd, "deployments", CheckDeployments); }
+
+void CheckDeployments(common::CheckDataContainer& container) {
+  WalkNamespaces(container, "Deployments", kube::NamespacedList::Deployments,
+                 [&](const std::string& ns, icinga2::CheckReport& checkReport) {
+                   CheckDeploymentsForNamespace(container, ns, checkReport);
+                 });
+}
+
+void CheckDeploymentsForNamespace(common::CheckDataContainer& container, const std::string& ns,
+                                  icinga2::CheckReport& checkReport) {
+  // An object without spec.replicas wants the API's default of one.
+  constexpr ReplicaCountRule rule{.lineType = "Deployment", .desiredFirst = false, .mismatchCanWarn = true};
+  for (const auto& object : container.Client->ListDeployments(ns))
+    AddReplicaCountLine(checkReport, rule, object.name, ns, object.specReplicas.value_or(1), object.availableReplicas,
+                        container.IncludeOk);
+}
+
+}  // namespace commands

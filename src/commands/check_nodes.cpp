@@ -1,0 +1,50 @@
+#include "commands/check_nodes.h"
+
+#include "commands/check_command.h"
+#include "commands/condition_walk.h"
+#include "support/printf.h"
+
+namespace commands {
+namespace {
+
+std::optional<std::string> NodeConditionEntry(const kube::Condition& condition) {
+  std::string entry = condition.type + "=" + condition.reason;
+  if (condition.type == "Ready") {
+    if (condition.status == "True") return std::nullopt;
+    return "\n" + entry;
+  }
+  if (condition.type == "EtcdIsVoter") {
+    if (condition.status == "True") return std::nullopt;
+    return entry;
+  }
+  // Pressure and availability conditions are good when they do not hold.
+  if (condition.status == "False") return std::nullopt;
+  return entry;
+}
+
+}  // namespace
+
+void RegisterCheckNodesCmd(cli::Command& checkCmd) { AddCheckCommand(checkCmd, "nodes", CheckNodes); }
+
+void CheckNodes(common::CheckDataContainer& container) {
+  auto checkReport = std::make_unique<icinga2::CheckReport>();
+  checkReport->Type = "Nodes";
+  for (const auto& node : container.Client->ListNodes()) {
+    if (auto line = JudgeNode(node, container.IncludeOk)) checkReport->AddSubjectReport(std::move(*line));
+  }
+  container.GetReport().AddCheckReport(std::move(checkReport));
+}
+
+std::optional<icinga2::SubjectReport> JudgeNode(const kube::Node& node, bool includeOk) {
+  icinga2::SubjectReport line{.Name = node.name, .Type = "Node"};
+  if (auto messages = CollectBadConditions(node.conditions, NodeConditionEntry)) {
+    line.Summary = support::Sprintf("Node is not ready: %s", messages->c_str());
+    line.IC2Status = icinga2::STATUS_CRITICAL;
+    return line;
+  }
+  if (!includeOk) return std::nullopt;
+  line.Summary = "Node is ready";
+  return line;
+}
+
+}  // namespace commands
