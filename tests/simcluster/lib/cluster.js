@@ -1,0 +1,52 @@
+'use strict';
+// The objects of a loaded scenario, answered the way the API server lists and gets them.
+const resources = require('./resources');
+const { namespaceObject } = require('./scenario');
+
+class Cluster {
+  constructor(scenario) {
+    this.scenario = scenario;
+    this.resourceVersion = '458202';
+    const scaleNames = scenario.scale ? scenario.scale.names : [];
+    this.namespaceNames = [...scenario.namespaces.names, ...scaleNames];
+    this.namespaceItems = [...scenario.namespaces.items, ...scaleNames.map((n) => JSON.stringify(namespaceObject(n)))];
+  }
+
+  serves(kind) {
+    return !kind.custom || this.scenario.veleroServed;
+  }
+
+  // Items of a kind as JSON texts: one namespace, or every namespace when namespace is
+  // undefined (in namespace order), or the cluster-scoped set.
+  items(kind, namespace) {
+    if (kind.resource === 'namespaces') return this.namespaceItems;
+    if (!kind.namespaced) return this.scenario.cluster.get(kind.resource) || [];
+    if (namespace === undefined) return this.namespaceNames.flatMap((ns) => this.items(kind, ns));
+    const own = this.scenario.objects.get(namespace);
+    if (own) return own.get(kind.resource) || [];
+    if (this.scenario.scale) return this.scenario.scale.items(kind.resource, namespace);
+    return [];
+  }
+
+  // The list document; built-in lists keep Go's struct field order, custom ones sorted keys.
+  listBody(kind, namespace) {
+    const items = this.items(kind, namespace).join(',');
+    const kindName = JSON.stringify(`${kind.kind}List`);
+    const apiVersion = JSON.stringify(resources.groupVersion(kind));
+    if (kind.custom) {
+      return `{"apiVersion":${apiVersion},"items":[${items}],"kind":${kindName},"metadata":{"continue":"","resourceVersion":"${this.resourceVersion}"}}\n`;
+    }
+    return `{"kind":${kindName},"apiVersion":${apiVersion},"metadata":{"resourceVersion":"${this.resourceVersion}"},"items":[${items}]}\n`;
+  }
+
+  // The single object, or null when there is none of that name.
+  objectBody(kind, namespace, name) {
+    const found = this.items(kind, namespace).find((text) => JSON.parse(text).metadata?.name === name);
+    if (found === undefined) return null;
+    if (kind.custom) return found + '\n';
+    const typeMeta = `{"kind":${JSON.stringify(kind.kind)},"apiVersion":${JSON.stringify(resources.groupVersion(kind))}`;
+    return found === '{}' ? `${typeMeta}}\n` : `${typeMeta},${found.slice(1)}\n`;
+  }
+}
+
+module.exports = { Cluster };
