@@ -21,7 +21,7 @@ int64_t usedPctCritical = 0;
 
 namespace {
 
-// Kubernetes leaves the mode out of volumes created before it existed; it means a file system.
+// The API's meaning of a volume without a mode.
 constexpr const char* kDefaultVolumeMode = "Filesystem";
 
 std::optional<VolDataJson> DecodeVolDataJson(simdjson::dom::parser& parser, std::string_view text) {
@@ -35,9 +35,9 @@ std::optional<VolDataJson> DecodeVolDataJson(simdjson::dom::parser& parser, std:
   for (auto [key, value] : object) {
     std::string* member = key == "driverName" ? &data.DriverName : key == "volumeHandle" ? &data.VolumeHandle : nullptr;
     if (member == nullptr || value.is_null()) continue;
-    std::string_view text;
-    if (value.get_string().get(text) != simdjson::SUCCESS) return std::nullopt;
-    *member = text;  // a repeated key: the last one counts
+    std::string_view string;
+    if (value.get_string().get(string) != simdjson::SUCCESS) return std::nullopt;
+    *member = string;  // a repeated key: the last one counts
   }
   return data;
 }
