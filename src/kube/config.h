@@ -22,15 +22,18 @@ struct ExecConfig {
 };
 
 struct Config {
-  std::string host;  // "https://host:port" with an optional path prefix
+  // The server as configured: "https://host:port" with an optional path prefix. Without a
+  // scheme, https when TLS material or insecure is set, else plain http (Go's default).
+  std::string host;
   // Credentials. Never printed.
-  std::string bearerToken;
-  std::string bearerTokenFile;
+  std::string bearerToken;      // a token file's content is already read in
+  std::string bearerTokenFile;  // where bearerToken came from, if from a file
   std::string username;
   std::string password;
-  std::string certData;  // PEM
-  std::string keyData;   // PEM
-  std::optional<ExecConfig> exec;
+  std::string certData;                     // PEM
+  std::string keyData;                      // PEM
+  std::optional<ExecConfig> exec;           // see UsesExecCredentials (kube/credentials.h)
+  std::optional<std::string> authProvider;  // the provider's name; client creation refuses it
   // TLS.
   std::string caData;  // PEM bundle; empty means the system's trusted roots
   bool insecure = false;

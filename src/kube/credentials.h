@@ -17,6 +17,10 @@ struct Credentials {
 // with exit code 1"); the transport wraps it as `Get "<url>": getting credentials: <cause>`.
 Credentials ExecCredentialsFor(const Config& config);
 
+// Whether requests authenticate through config.exec's plugin: only when neither a bearer
+// token, a user name nor a client certificate and key are configured.
+bool UsesExecCredentials(const Config& config);
+
 // Forgets cached credentials after the server answered 401, so the next request re-runs
 // the plugin.
 void ForgetExecCredentials(const Config& config);

@@ -4,9 +4,6 @@
 
 namespace kube {
 
-Config LoadKubeconfigFile(const std::string&) { throw support::Error("kubeconfig loading not built yet"); }
-Config InClusterConfig() { throw support::Error("in-cluster configuration not built yet"); }
-
 std::shared_ptr<Client> Client::Create(std::shared_ptr<const Config>) { return std::make_shared<Client>(nullptr); }
 Client::Client(std::shared_ptr<Transport> transport) : transport_(std::move(transport)) {}
 std::vector<Namespace> Client::ListNamespaces() { return {}; }
@@ -18,10 +15,6 @@ Prefetch::Prefetch(std::shared_ptr<Transport> t, std::shared_ptr<PrefetchWindow>
     : transport_(std::move(t)), window_(std::move(w)) {}
 Prefetch::~Prefetch() = default;
 
-}  // namespace kube
-
-namespace kube {
-void CheckClientConfig(const Config&) {}
 }  // namespace kube
 
 namespace kube {

@@ -102,6 +102,16 @@ TEST(SimClusterKubectl, EveryKubeconfigVariantAuthenticates) {
   }
 }
 
+TEST(SimClusterKubectl, ServesTheDemoScenario) {
+  e2e::SimCluster sim(e2e::SimCluster::ScenarioFile("demo.json"));
+  auto backups = Kubectl(sim.kubeconfig(), {"get", "backups.velero.io", "-n", "velero", "-o", "json"});
+  ASSERT_EQ(backups.exitCode, 0) << backups.err;
+  EXPECT_EQ(ItemNames(backups.out).size(), 5u);
+  auto pods = Kubectl(sim.kubeconfig(), {"get", "pods", "--all-namespaces", "-o", "json"});
+  ASSERT_EQ(pods.exitCode, 0) << pods.err;
+  EXPECT_EQ(ItemNames(pods.out).size(), 15u);
+}
+
 TEST(SimClusterKubectl, VeleroIsUnknownWhenTheScenarioHasNone) {
   e2e::SimCluster sim(R"({"namespaces": ["default"]})");
   auto r = Kubectl(sim.kubeconfig(), {"get", "backups.velero.io", "-A"});

@@ -6,14 +6,13 @@
 // Prints one JSON line on stdout once listening; stops on SIGTERM/SIGINT, and when stdin is
 // a pipe, also when that pipe closes (so a test that dies takes its server with it).
 const fs = require('node:fs');
-const http2 = require('node:http2');
-const https = require('node:https');
 const path = require('node:path');
 const { parseArgs } = require('node:util');
 const { Fixtures } = require('./lib/fixtures');
 const { loadScenario } = require('./lib/scenario');
 const { Cluster } = require('./lib/cluster');
 const { Handler } = require('./lib/handler');
+const { createListener } = require('./lib/transport');
 const { RequestLog } = require('./lib/requestlog');
 const { makeCertificates } = require('./lib/certs');
 const { writeKubeconfigs } = require('./lib/kubeconfig');
@@ -43,7 +42,13 @@ function main() {
   fs.mkdirSync(stateDir, { recursive: true });
   const fixtures = new Fixtures(path.resolve(opts.fixtures), opts.yaml2json);
   const scenarioFile = path.resolve(opts.scenario);
-  const scenario = loadScenario(JSON.parse(fs.readFileSync(scenarioFile, 'utf8')), fixtures);
+  let doc;
+  try {
+    doc = JSON.parse(fs.readFileSync(scenarioFile, 'utf8'));
+  } catch (e) {
+    throw new Error(`${scenarioFile}: ${e.message}`);
+  }
+  const scenario = loadScenario(doc, fixtures);
   const cluster = new Cluster(scenario);
   const certs = makeCertificates(stateDir, opts['server-name']);
   const requestLog = opts['no-request-log'] ? null : path.join(stateDir, 'requests.log');
@@ -57,14 +62,9 @@ function main() {
     requestCert: scenario.auth.clientCerts,
     rejectUnauthorized: false, // an untrusted client certificate is answered with 401, not a failed handshake
   };
-  const onRequest = (req, res) => handler.handle(req, res);
-  const server = scenario.server.http1Only
-    ? https.createServer(tlsOptions, onRequest)
-    : http2.createSecureServer({ ...tlsOptions, allowHTTP1: true, settings: { maxConcurrentStreams: 250 } }, onRequest);
-  server.on('tlsClientError', () => {}); // a client refusing our certificate is a test case, not a server fault
+  const server = createListener(tlsOptions, scenario.server, (exchange) => handler.handle(exchange));
 
   const stop = () => {
-    handler.stop();
     log.close();
     process.exit(0);
   };

@@ -16,7 +16,7 @@ class Cluster {
     return !kind.custom || this.scenario.veleroServed;
   }
 
-  // Items of a kind as JSON texts: one namespace, or every namespace when namespace is
+  // Items of a kind as JSON texts (Buffers for generated ones): one namespace, or every namespace when namespace is
   // undefined (in namespace order), or the cluster-scoped set.
   items(kind, namespace) {
     if (kind.resource === 'namespaces') return this.namespaceItems;
@@ -29,20 +29,24 @@ class Cluster {
   }
 
   // The list document; built-in lists keep Go's struct field order, custom ones sorted keys.
+  // Generated items come as Buffers, and the document stays bytes then.
   listBody(kind, namespace) {
-    const items = this.items(kind, namespace).join(',');
+    const items = this.items(kind, namespace);
     const kindName = JSON.stringify(`${kind.kind}List`);
     const apiVersion = JSON.stringify(resources.groupVersion(kind));
-    if (kind.custom) {
-      return `{"apiVersion":${apiVersion},"items":[${items}],"kind":${kindName},"metadata":{"continue":"","resourceVersion":"${this.resourceVersion}"}}\n`;
-    }
-    return `{"kind":${kindName},"apiVersion":${apiVersion},"metadata":{"resourceVersion":"${this.resourceVersion}"},"items":[${items}]}\n`;
+    const [head, tail] = kind.custom
+      ? [`{"apiVersion":${apiVersion},"items":[`, `],"kind":${kindName},"metadata":{"continue":"","resourceVersion":"${this.resourceVersion}"}}\n`]
+      : [`{"kind":${kindName},"apiVersion":${apiVersion},"metadata":{"resourceVersion":"${this.resourceVersion}"},"items":[`, ']}\n'];
+    if (items.length === 0 || !items.every(Buffer.isBuffer)) return head + items.join(',') + tail;
+    const comma = Buffer.from(',');
+    return Buffer.concat([Buffer.from(head), ...items.flatMap((item, i) => (i ? [comma, item] : [item])), Buffer.from(tail)]);
   }
 
   // The single object, or null when there is none of that name.
   objectBody(kind, namespace, name) {
-    const found = this.items(kind, namespace).find((text) => JSON.parse(text).metadata?.name === name);
-    if (found === undefined) return null;
+    const item = this.items(kind, namespace).find((text) => JSON.parse(text).metadata?.name === name);
+    if (item === undefined) return null;
+    const found = item.toString();
     if (kind.custom) return found + '\n';
     const typeMeta = `{"kind":${JSON.stringify(kind.kind)},"apiVersion":${JSON.stringify(resources.groupVersion(kind))}`;
     return found === '{}' ? `${typeMeta}}\n` : `${typeMeta},${found.slice(1)}\n`;

@@ -6,7 +6,6 @@ const status = require('./status');
 const { goEscape, goJson, resolveRelativeTimes } = require('./json');
 const { answersItself } = require('./faults');
 const { authenticate, clientCertSubject, authorizationScheme } = require('./auth');
-const { send, resetConnection, wantsGzip } = require('./send');
 
 const JSON_TYPE = 'application/json';
 const GARBAGE = Buffer.from('\u0000\u00ffgarbage\u0007<html>\u00fe{"kind":', 'latin1');
@@ -46,10 +45,10 @@ function parseResourcePath(path) {
   return { group, version, kind, name: rest[1] };
 }
 
-function route(cluster, req, path) {
-  if (req.method !== 'GET') return jsonAnswer(405, status.statusBody(405));
+function route(cluster, exchange, path) {
+  if (exchange.method !== 'GET') return jsonAnswer(405, status.statusBody(405));
   if (path === '/version') return jsonAnswer(200, goJson(discovery.versionInfo(cluster.scenario.server.gitVersion)));
-  if (path === '/api') return jsonAnswer(200, goJson(discovery.apiVersions(req.headers.host || req.headers[':authority'] || '')));
+  if (path === '/api') return jsonAnswer(200, goJson(discovery.apiVersions(hostOf(exchange.headers))));
   if (path === '/apis') return jsonAnswer(200, goJson(discovery.apiGroupList(cluster)));
   const target = parseResourcePath(path);
   if (target === null) return pageNotFound();
@@ -84,6 +83,10 @@ function faultAnswer(fault, fixtures, path, user) {
   return jsonAnswer(code, status.statusBody(code, fault.message, fault.reason, details));
 }
 
+function hostOf(headers) {
+  return headers.host || headers[':authority'] || '';
+}
+
 class Handler {
   constructor({ cluster, faults, fixtures, log }) {
     this.cluster = cluster;
@@ -93,7 +96,6 @@ class Handler {
     this.seq = 0;
     this.connections = new WeakMap();
     this.connectionCount = 0;
-    this.timers = new Set();
   }
 
   connectionId(socket) {
@@ -101,18 +103,17 @@ class Handler {
     return this.connections.get(socket);
   }
 
-  handle(req, res) {
-    const url = new URL(req.url, 'https://simcluster');
+  handle(exchange) {
+    const url = new URL(exchange.url, 'https://simcluster');
     const path = url.pathname;
-    const tlsSocket = req.stream ? req.stream.session.socket : req.socket;
-    const auth = this.cluster.scenario.auth;
-    const user = authenticate(req.headers, tlsSocket, auth);
+    const { headers, tlsSocket } = exchange;
+    const user = authenticate(headers, tlsSocket, this.cluster.scenario.auth);
     const fault = this.faults.take(path);
 
     let answer;
     if (fault && answersItself(fault)) answer = faultAnswer(fault, this.fixtures, path, user || 'system:anonymous');
     else if (user === null) answer = jsonAnswer(401, status.statusBody(401));
-    else answer = route(this.cluster, req, path);
+    else answer = route(this.cluster, exchange, path);
     if (fault) {
       if (fault.contentType !== undefined) answer.contentType = fault.contentType;
       if (fault.garbage) answer.body = GARBAGE;
@@ -121,53 +122,37 @@ class Handler {
     }
     if (answer.json && typeof answer.body === 'string') answer.body = goEscape(resolveRelativeTimes(answer.body));
     answer.body = Buffer.isBuffer(answer.body) ? answer.body : Buffer.from(answer.body, 'utf8');
-    const gzip = wantsGzip(req, answer.body, this.cluster.scenario.server.gzipThreshold);
+    const gzip = exchange.wantsGzip(answer.body, this.cluster.scenario.server.gzipThreshold);
 
     this.log.write({
       seq: ++this.seq,
       time: new Date().toISOString(),
-      method: req.method,
+      method: exchange.method,
       path,
       query: url.search.replace(/^\?/, ''),
-      httpVersion: req.httpVersion,
+      httpVersion: exchange.httpVersion,
       connection: this.connectionId(tlsSocket),
-      host: req.headers.host || req.headers[':authority'] || '',
+      host: hostOf(headers),
       sni: tlsSocket.servername || '',
-      userAgent: req.headers['user-agent'] || '',
-      accept: req.headers['accept'] || '',
-      acceptEncoding: req.headers['accept-encoding'] || '',
-      authorization: authorizationScheme(req.headers),
+      userAgent: headers['user-agent'] || '',
+      accept: headers['accept'] || '',
+      acceptEncoding: headers['accept-encoding'] || '',
+      authorization: authorizationScheme(headers),
       clientCert: clientCertSubject(tlsSocket),
       user: user || '',
-      headerNames: Object.keys(req.headers).filter((h) => !h.startsWith(':')),
+      headerNames: Object.keys(headers).filter((h) => !h.startsWith(':')),
       status: fault && fault.reset ? 0 : answer.status,
       gzip,
       fault: fault ? fault.index : null,
     });
 
     const respond = () => {
-      if (fault && fault.reset) return resetConnection(req);
-      send(req, res, answer, { gzip, truncateAt: fault ? fault.truncateAt : undefined });
-      // An unauthenticated HTTP/2 client does not keep its connection, as with the API server.
-      if (answer.status === 401 && req.stream) {
-        const session = req.stream.session;
-        res.on('finish', () => session.destroyed || session.close());
-      }
+      if (fault && fault.reset) return exchange.reset();
+      if (answer.status === 401) exchange.closeConnectionAfterAnswer();
+      exchange.respond(answer, { gzip, truncateAt: fault ? fault.truncateAt : undefined });
     };
-    if (fault && fault.delayMs) {
-      const timer = setTimeout(() => {
-        this.timers.delete(timer);
-        respond();
-      }, fault.delayMs);
-      this.timers.add(timer);
-    } else {
-      respond();
-    }
-  }
-
-  stop() {
-    for (const t of this.timers) clearTimeout(t);
-    this.timers.clear();
+    if (fault && fault.delayMs) setTimeout(respond, fault.delayMs);
+    else respond();
   }
 }
 

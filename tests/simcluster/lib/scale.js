@@ -1,8 +1,11 @@
 'use strict';
 // Scale mode: N generated namespaces, each holding M objects per kind made from recorded
 // objects with varied names, built per request so memory stays flat however large N is.
+// Items come out as final bytes (escaped, times resolved) so a benchmark measures the client,
+// not this server.
 const crypto = require('node:crypto');
 const resources = require('./resources');
+const { goEscape, resolveRelativeTimes } = require('./json');
 
 const DEFAULT_TEMPLATES = {
   pods: { ref: 'pods/k3d-sb-podlist-default-running.json' },
@@ -76,18 +79,30 @@ class ScaleGenerator {
     return this.nameSet.has(namespace);
   }
 
-  // The items of one kind in one generated namespace, as JSON texts.
+  // The items of one kind in one generated namespace, as Buffers of JSON.
   items(resource, namespace) {
     const templates = this.templates.get(resource);
     if (!templates || !this.owns(namespace)) return [];
+    const second = Math.floor(Date.now() / 1000);
     const out = [];
     for (let i = 0; i < this.perKind; i++) {
       const t = templates[i % templates.length];
       const name = `${t.base}-${i}`;
       const values = { [NAME]: name, [NAMESPACE]: namespace, [UID]: uid(`${namespace}/${resource}/${name}`) };
-      out.push(t.parts.map((p) => (p.startsWith('@@SIM_') ? values[p] : p)).join(''));
+      out.push(Buffer.concat(this.resolved(t, second).map((p) => (typeof p === 'string' ? Buffer.from(values[p]) : p))));
     }
     return out;
+  }
+
+  // The template's fixed parts as final bytes for this second; placeholders stay strings.
+  resolved(template, second) {
+    if (template.second !== second) {
+      template.second = second;
+      template.bytes = template.parts.map((p) =>
+        p.startsWith('@@SIM_') ? p : Buffer.from(goEscape(resolveRelativeTimes(p, second * 1000))),
+      );
+    }
+    return template.bytes;
   }
 }
 

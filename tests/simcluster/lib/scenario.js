@@ -116,6 +116,8 @@ function loadScenario(doc, fixtures) {
   const hasVelero =
     [...objects.values()].some((m) => m.has('backups') || m.has('schedules')) || (scale !== null && scale.hasVelero());
   if (doc.faults !== undefined && !Array.isArray(doc.faults)) throw new Error('faults: expected an array');
+  const faults = new Faults(doc.faults || [], checkKeys);
+  for (const f of faults.list) if (f.bodyFile !== undefined) fixtures.resolve(f.bodyFile);
 
   return {
     namespaces,
@@ -123,7 +125,7 @@ function loadScenario(doc, fixtures) {
     cluster,
     scale,
     veleroServed: doc.velero === undefined ? hasVelero : Boolean(doc.velero),
-    faults: new Faults(doc.faults || [], checkKeys),
+    faults,
     server: {
       http1Only: Boolean(server.http1Only),
       gzipThreshold: server.gzipThreshold ?? 128 * 1024,

@@ -1,0 +1,26 @@
+#pragma once
+// The few parts of server and proxy URLs the connection rules look at, read as Go's
+// net/url reads them.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kube {
+
+// The lower-cased scheme before the first ':', or "" when the text has none.
+std::string UrlScheme(std::string_view url);
+
+// Requests go over TLS only to an https URL naming a host; anything else is plain HTTP.
+bool IsHttpsServer(std::string_view server);
+
+// A server URL with a path beyond "/" loses its query; the path stays a request prefix.
+std::string ServerWithoutQuery(std::string_view server);
+
+// Empty when url can serve as proxy, else why not:
+// "unsupported scheme \"ftp\", must be http, https, or socks5".
+std::optional<std::string> ProxyUrlProblem(std::string_view url);
+
+// The URL with the password of its user information replaced by "xxxxx".
+std::string RedactedUrl(std::string_view url);
+
+}  // namespace kube

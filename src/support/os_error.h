@@ -1,0 +1,17 @@
+#pragma once
+// Operating-system errors worded as the Go standard library words them.
+#include <string>
+#include <string_view>
+
+namespace support {
+
+// "no such file or directory" for ENOENT: the C library's text with a lower-case start.
+std::string ErrnoText(int err);
+
+// "<op> <path>: <errno text>", e.g. "open /x: permission denied".
+std::string PathErrorText(std::string_view op, std::string_view path, int err);
+
+// Reads a whole file; throws support::Error("open <path>: ..." or "read <path>: ...").
+std::string ReadWholeFile(const std::string& path);
+
+}  // namespace support
