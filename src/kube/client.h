@@ -11,7 +11,7 @@
 
 namespace kube {
 
-class Transport;
+class Connection;
 
 // Per-namespace list kinds, for prefetching.
 enum class NamespacedList { Pods, DaemonSets, Deployments, ReplicaSets, StatefulSets, Jobs, Ingresses,
@@ -40,10 +40,10 @@ class Client {
   // the List call for each namespace then takes its answer, in namespace order.
   [[nodiscard]] Prefetch PrefetchLists(NamespacedList kind, const std::vector<Namespace>& namespaces);
 
-  explicit Client(std::shared_ptr<Transport> transport);
+  explicit Client(std::shared_ptr<Connection> connection);
 
  private:
-  std::shared_ptr<Transport> transport_;
+  std::shared_ptr<Connection> connection_;
 };
 
 // A client for the velero.io/v1 group. Built from the same configuration, it shares the
@@ -55,10 +55,10 @@ class VeleroClient {
   std::vector<VeleroBackup> ListBackups(const std::string& ns);
   std::vector<VeleroSchedule> ListSchedules(const std::string& ns);
 
-  explicit VeleroClient(std::shared_ptr<Transport> transport);
+  explicit VeleroClient(std::shared_ptr<Connection> connection);
 
  private:
-  std::shared_ptr<Transport> transport_;
+  std::shared_ptr<Connection> connection_;
 };
 
 }  // namespace kube

@@ -1,270 +1,347 @@
 #include "support/json_syntax.h"
 
-#include <vector>
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "support/go_quote.h"
-#include "support/printf.h"
 
 namespace support {
 namespace {
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsHex(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+// The states of Go's scanner (encoding/json/scanner.go), one per step function.
+enum class State : uint8_t {
+  BeginValueOrEmpty, BeginValue, BeginStringOrEmpty, BeginString, EndValue, EndTop,
+  InString, InStringEsc, InStringEscU, InStringEscU1, InStringEscU12, InStringEscU123,
+  Neg, One, Zero, Dot, Dot0, E, ESign, E0,
+  T, Tr, Tru, F, Fa, Fal, Fals, N, Nu, Nul, Error,
+};
 
-enum class Container { ObjectKey, ObjectValue, Array };
+enum class Container : uint8_t { ObjectKey, ObjectValue, ArrayValue };
 
-// A port of the Go scanner's state machine, reduced to what well-formedness needs.
+constexpr size_t kMaxNestingDepth = 10000;
+
+bool IsSpace(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+bool IsHex(unsigned char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// The index of the first byte at or after i that ends or escapes a string or is a control.
+size_t SkipPlainStringBytes(std::string_view text, size_t i) {
+  const auto* data = reinterpret_cast<const unsigned char*>(text.data());
+  size_t n = text.size();
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  const __m128i lastControl = _mm_set1_epi8(0x1F);
+  for (; i + 16 <= n; i += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+    __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
+                                   _mm_cmpeq_epi8(_mm_min_epu8(v, lastControl), v));
+    if (int mask = _mm_movemask_epi8(special)) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+  }
+#endif
+  while (i < n && data[i] != '"' && data[i] != '\\' && data[i] >= 0x20) ++i;
+  return i;
+}
+
 class Scanner {
  public:
-  std::optional<std::string> Check(std::string_view text) {
-    state_ = &Scanner::BeginValue;
-    for (char c : text) {
-      (this->*state_)(c);
+  Scanner(std::string_view text, std::string_view elementsOf, JsonOutline* outline)
+      : text_(text), elementsOf_(elementsOf), outline_(outline) {}
+
+  std::optional<std::string> Check() {
+    size_t n = text_.size();
+    for (size_t i = 0; i < n; ++i) {
+      if (state_ == State::InString) {
+        i = SkipPlainStringBytes(text_, i);
+        if (i == n) break;
+      }
+      Step(static_cast<unsigned char>(text_[i]), i);
       if (error_) return error_;
     }
-    if (!endTop_) {
-      (this->*state_)(' ');
-      if (error_) return error_;
-      if (!endTop_) return "unexpected end of JSON input";
-    }
-    return std::nullopt;
+    // Go feeds one blank at the end, which completes a top-level number or names the
+    // literal that stopped short.
+    if (endTop_) return std::nullopt;
+    Step(' ', n);
+    if (error_) return error_;
+    if (endTop_) return std::nullopt;
+    return "unexpected end of JSON input";
   }
 
  private:
-  using State = void (Scanner::*)(char);
-
-  void Fail(char c, const char* context) {
-    error_ = "invalid character " + GoQuoteRune(static_cast<unsigned char>(c)) + " " + context;
+  void Fail(unsigned char c, const char* context) {
+    state_ = State::Error;
+    error_ = "invalid character " + GoQuoteRune(c) + " " + context;
   }
 
-  void BeginValueOrEmpty(char c) {
-    if (IsSpace(c)) return;
-    if (c == ']') return EndValue(c);
-    BeginValue(c);
+  // The outline's view of values starting and ending at depth 1 (members of the top-level
+  // object) and depth 2 (elements of the wanted array).
+  void ValueBegins(size_t at) {
+    if (outline_ == nullptr) return;
+    size_t depth = stack_.size();
+    if (depth == 0) {
+      outline_->topLevel = text_[at];
+    } else if (depth == 1 && outline_->topLevel == '{') {
+      valueStart_ = at;
+      if (text_[at] == '[' && key_ == elementsOf_) {
+        collecting_ = true;
+        outline_->elements.clear();
+      }
+    } else if (depth == 2 && collecting_) {
+      elementStart_ = at;
+    }
   }
 
-  void BeginValue(char c) {
+  void ValueEnds(size_t end) {
+    if (outline_ == nullptr) return;
+    size_t depth = stack_.size();
+    if (depth == 1 && outline_->topLevel == '{') {
+      outline_->members.push_back({key_, text_.substr(valueStart_, end - valueStart_)});
+      collecting_ = false;
+    } else if (depth == 2 && collecting_) {
+      outline_->elements.push_back(text_.substr(elementStart_, end - elementStart_));
+    }
+  }
+
+  void Push(unsigned char c, size_t at, Container container, State next) {
+    if (stack_.size() >= kMaxNestingDepth) return Fail(c, "exceeded max depth");
+    ValueBegins(at);
+    stack_.push_back(container);
+    state_ = next;
+  }
+
+  void Pop(size_t at) {
+    stack_.pop_back();
+    ValueEnds(at + 1);
+    if (stack_.empty()) {
+      state_ = State::EndTop;
+      endTop_ = true;
+    } else {
+      state_ = State::EndValue;
+    }
+  }
+
+  void Begin(State next, size_t at) {
+    ValueBegins(at);
+    state_ = next;
+  }
+
+  void BeginValue(unsigned char c, size_t at) {
     if (IsSpace(c)) return;
     switch (c) {
-      case '{':
-        stack_.push_back(Container::ObjectKey);
-        state_ = &Scanner::BeginStringOrEmpty;
-        return;
-      case '[':
-        stack_.push_back(Container::Array);
-        state_ = &Scanner::BeginValueOrEmpty;
-        return;
+      case '{': return Push(c, at, Container::ObjectKey, State::BeginStringOrEmpty);
+      case '[': return Push(c, at, Container::ArrayValue, State::BeginValueOrEmpty);
       case '"':
-        state_ = &Scanner::InString;
-        return;
-      case '-':
-        state_ = &Scanner::Neg;
-        return;
-      case '0':
-        state_ = &Scanner::Zero;
-        return;
-      case 't':
-        literal_ = "true";
-        break;
-      case 'f':
-        literal_ = "false";
-        break;
-      case 'n':
-        literal_ = "null";
-        break;
-      default:
-        if (c >= '1' && c <= '9') {
-          state_ = &Scanner::Digits;
-          return;
-        }
-        return Fail(c, "looking for beginning of value");
+        stringIsKey_ = false;
+        return Begin(State::InString, at);
+      case '-': return Begin(State::Neg, at);
+      case '0': return Begin(State::Zero, at);
+      case 't': return Begin(State::T, at);
+      case 'f': return Begin(State::F, at);
+      case 'n': return Begin(State::N, at);
     }
-    literalPos_ = 1;
-    state_ = &Scanner::Literal;
+    if (c >= '1' && c <= '9') return Begin(State::One, at);
+    Fail(c, "looking for beginning of value");
   }
 
-  void BeginStringOrEmpty(char c) {
-    if (IsSpace(c)) return;
-    if (c == '}') {
-      stack_.back() = Container::ObjectValue;
-      return EndValue(c);
-    }
-    BeginString(c);
-  }
-
-  void BeginString(char c) {
+  void BeginString(unsigned char c, size_t at) {
     if (IsSpace(c)) return;
     if (c == '"') {
-      state_ = &Scanner::InString;
+      stringIsKey_ = true;
+      stringStart_ = at;
+      state_ = State::InString;
       return;
     }
     Fail(c, "looking for beginning of object key string");
   }
 
-  void EndValue(char c) {
+  void EndString(size_t at) {
+    state_ = State::EndValue;
+    if (!stringIsKey_) return ValueEnds(at + 1);
+    if (stack_.size() == 1) key_ = text_.substr(stringStart_, at + 1 - stringStart_);
+  }
+
+  void EndValue(unsigned char c, size_t at) {
     if (stack_.empty()) {
+      state_ = State::EndTop;
       endTop_ = true;
-      state_ = &Scanner::EndTop;
       return EndTop(c);
     }
-    if (IsSpace(c)) {
-      state_ = &Scanner::EndValue;
-      return;
-    }
-    switch (stack_.back()) {
+    state_ = State::EndValue;
+    if (IsSpace(c)) return;
+    Container& top = stack_.back();
+    switch (top) {
       case Container::ObjectKey:
         if (c == ':') {
-          stack_.back() = Container::ObjectValue;
-          state_ = &Scanner::BeginValue;
+          top = Container::ObjectValue;
+          state_ = State::BeginValue;
           return;
         }
         return Fail(c, "after object key");
       case Container::ObjectValue:
         if (c == ',') {
-          stack_.back() = Container::ObjectKey;
-          state_ = &Scanner::BeginString;
+          top = Container::ObjectKey;
+          state_ = State::BeginString;
           return;
         }
-        if (c == '}') return Pop();
+        if (c == '}') return Pop(at);
         return Fail(c, "after object key:value pair");
-      case Container::Array:
+      case Container::ArrayValue:
         if (c == ',') {
-          state_ = &Scanner::BeginValue;
+          state_ = State::BeginValue;
           return;
         }
-        if (c == ']') return Pop();
+        if (c == ']') return Pop(at);
         return Fail(c, "after array element");
     }
   }
 
-  void Pop() {
-    stack_.pop_back();
-    if (stack_.empty()) {
-      endTop_ = true;
-      state_ = &Scanner::EndTop;
-    } else {
-      state_ = &Scanner::EndValue;
-    }
-  }
-
-  void EndTop(char c) {
+  void EndTop(unsigned char c) {
     if (!IsSpace(c)) Fail(c, "after top-level value");
   }
 
-  void InString(char c) {
-    if (c == '"') {
-      state_ = &Scanner::EndValue;
-    } else if (c == '\\') {
-      state_ = &Scanner::InStringEscape;
-    } else if (static_cast<unsigned char>(c) < 0x20) {
-      Fail(c, "in string literal");
-    }
+  // A number ends at the first byte that cannot continue it.
+  void EndNumber(unsigned char c, size_t at) {
+    ValueEnds(at);
+    EndValue(c, at);
   }
 
-  void InStringEscape(char c) {
-    switch (c) {
-      case 'b':
-      case 'f':
-      case 'n':
-      case 'r':
-      case 't':
-      case '\\':
-      case '/':
-      case '"':
-        state_ = &Scanner::InString;
+  void Literal(unsigned char c, size_t at, char expected, State next, const char* context) {
+    if (c != static_cast<unsigned char>(expected)) return Fail(c, context);
+    state_ = next;
+    if (next == State::EndValue) ValueEnds(at + 1);
+  }
+
+  void Step(unsigned char c, size_t at) {
+    switch (state_) {
+      case State::BeginValueOrEmpty:
+        if (IsSpace(c)) return;
+        if (c == ']') return EndValue(c, at);
+        return BeginValue(c, at);
+      case State::BeginValue: return BeginValue(c, at);
+      case State::BeginStringOrEmpty:
+        if (IsSpace(c)) return;
+        if (c == '}') {
+          stack_.back() = Container::ObjectValue;
+          return EndValue(c, at);
+        }
+        return BeginString(c, at);
+      case State::BeginString: return BeginString(c, at);
+      case State::EndValue: return EndValue(c, at);
+      case State::EndTop: return EndTop(c);
+      case State::InString:
+        if (c == '"') return EndString(at);
+        if (c == '\\') {
+          state_ = State::InStringEsc;
+          return;
+        }
+        if (c < 0x20) Fail(c, "in string literal");
         return;
-      case 'u':
-        hexLeft_ = 4;
-        state_ = &Scanner::InStringHex;
+      case State::InStringEsc:
+        switch (c) {
+          case 'b': case 'f': case 'n': case 'r': case 't': case '\\': case '/': case '"':
+            state_ = State::InString;
+            return;
+          case 'u':
+            state_ = State::InStringEscU;
+            return;
+        }
+        return Fail(c, "in string escape code");
+      case State::InStringEscU:
+      case State::InStringEscU1:
+      case State::InStringEscU12:
+      case State::InStringEscU123:
+        if (!IsHex(c)) return Fail(c, "in \\u hexadecimal character escape");
+        state_ = state_ == State::InStringEscU123 ? State::InString : static_cast<State>(static_cast<int>(state_) + 1);
         return;
-      default:
-        Fail(c, "in string escape code");
+      case State::Neg:
+        if (c == '0') {
+          state_ = State::Zero;
+        } else if (c >= '1' && c <= '9') {
+          state_ = State::One;
+        } else {
+          Fail(c, "in numeric literal");
+        }
+        return;
+      case State::One:
+        if (IsDigit(c)) return;
+        [[fallthrough]];
+      case State::Zero:
+        if (c == '.') {
+          state_ = State::Dot;
+        } else if (c == 'e' || c == 'E') {
+          state_ = State::E;
+        } else {
+          EndNumber(c, at);
+        }
+        return;
+      case State::Dot:
+        if (IsDigit(c)) {
+          state_ = State::Dot0;
+          return;
+        }
+        return Fail(c, "after decimal point in numeric literal");
+      case State::Dot0:
+        if (IsDigit(c)) return;
+        if (c == 'e' || c == 'E') {
+          state_ = State::E;
+          return;
+        }
+        return EndNumber(c, at);
+      case State::E:
+        if (c == '+' || c == '-') {
+          state_ = State::ESign;
+          return;
+        }
+        [[fallthrough]];
+      case State::ESign:
+        if (IsDigit(c)) {
+          state_ = State::E0;
+          return;
+        }
+        return Fail(c, "in exponent of numeric literal");
+      case State::E0:
+        if (IsDigit(c)) return;
+        return EndNumber(c, at);
+      case State::T: return Literal(c, at, 'r', State::Tr, "in literal true (expecting 'r')");
+      case State::Tr: return Literal(c, at, 'u', State::Tru, "in literal true (expecting 'u')");
+      case State::Tru: return Literal(c, at, 'e', State::EndValue, "in literal true (expecting 'e')");
+      case State::F: return Literal(c, at, 'a', State::Fa, "in literal false (expecting 'a')");
+      case State::Fa: return Literal(c, at, 'l', State::Fal, "in literal false (expecting 'l')");
+      case State::Fal: return Literal(c, at, 's', State::Fals, "in literal false (expecting 's')");
+      case State::Fals: return Literal(c, at, 'e', State::EndValue, "in literal false (expecting 'e')");
+      case State::N: return Literal(c, at, 'u', State::Nu, "in literal null (expecting 'u')");
+      case State::Nu: return Literal(c, at, 'l', State::Nul, "in literal null (expecting 'l')");
+      case State::Nul: return Literal(c, at, 'l', State::EndValue, "in literal null (expecting 'l')");
+      case State::Error: return;
     }
   }
 
-  void InStringHex(char c) {
-    if (!IsHex(c)) return Fail(c, "in \\u hexadecimal character escape");
-    if (--hexLeft_ == 0) state_ = &Scanner::InString;
-  }
-
-  void Neg(char c) {
-    if (c == '0') {
-      state_ = &Scanner::Zero;
-    } else if (c >= '1' && c <= '9') {
-      state_ = &Scanner::Digits;
-    } else {
-      Fail(c, "in numeric literal");
-    }
-  }
-
-  void Digits(char c) {
-    if (IsDigit(c)) return;
-    Zero(c);
-  }
-
-  void Zero(char c) {
-    if (c == '.') {
-      state_ = &Scanner::Dot;
-    } else if (c == 'e' || c == 'E') {
-      state_ = &Scanner::Exponent;
-    } else {
-      EndValue(c);
-    }
-  }
-
-  void Dot(char c) {
-    if (!IsDigit(c)) return Fail(c, "after decimal point in numeric literal");
-    state_ = &Scanner::Fraction;
-  }
-
-  void Fraction(char c) {
-    if (IsDigit(c)) return;
-    if (c == 'e' || c == 'E') {
-      state_ = &Scanner::Exponent;
-      return;
-    }
-    EndValue(c);
-  }
-
-  void Exponent(char c) {
-    if (c == '+' || c == '-') {
-      state_ = &Scanner::ExponentSign;
-      return;
-    }
-    ExponentSign(c);
-  }
-
-  void ExponentSign(char c) {
-    if (!IsDigit(c)) return Fail(c, "in exponent of numeric literal");
-    state_ = &Scanner::ExponentDigits;
-  }
-
-  void ExponentDigits(char c) {
-    if (IsDigit(c)) return;
-    EndValue(c);
-  }
-
-  void Literal(char c) {
-    if (c != literal_[literalPos_]) {
-      error_ = Sprintf("invalid character %s in literal %s (expecting '%c')",
-                       GoQuoteRune(static_cast<unsigned char>(c)).c_str(), literal_, literal_[literalPos_]);
-      return;
-    }
-    if (literal_[++literalPos_] == '\0') state_ = &Scanner::EndValue;
-  }
-
-  State state_ = nullptr;
+  std::string_view text_;
+  std::string_view elementsOf_;
+  JsonOutline* outline_;
+  State state_ = State::BeginValue;
   std::vector<Container> stack_;
   bool endTop_ = false;
-  const char* literal_ = "";
-  size_t literalPos_ = 0;
-  int hexLeft_ = 0;
   std::optional<std::string> error_;
+  // The outline's bookkeeping.
+  bool stringIsKey_ = false;
+  size_t stringStart_ = 0;
+  std::string_view key_;  // of the current top-level member
+  size_t valueStart_ = 0;
+  bool collecting_ = false;
+  size_t elementStart_ = 0;
 };
 
 }  // namespace
 
-std::optional<std::string> JsonSyntaxError(std::string_view text) { return Scanner().Check(text); }
+std::optional<std::string> JsonSyntaxError(std::string_view text) { return Scanner(text, {}, nullptr).Check(); }
+
+std::optional<std::string> OutlineJson(std::string_view text, std::string_view elementsOf, JsonOutline& outline) {
+  outline = JsonOutline{};
+  return Scanner(text, elementsOf, &outline).Check();
+}
 
 }  // namespace support

@@ -1,0 +1,63 @@
+#include "kube/api_paths.h"
+
+#include <vector>
+
+#include "support/error.h"
+#include "support/go_quote.h"
+
+namespace kube {
+namespace {
+
+// Go's IsValidPathSegmentName, with its messages in Go's %v form of a string list.
+std::string PathSegmentProblems(const std::string& name) {
+  if (name == "." || name == "..") return "[may not be '" + name + "']";
+  std::vector<std::string> problems;
+  if (name.find('/') != std::string::npos) problems.push_back("may not contain '/'");
+  if (name.find('%') != std::string::npos) problems.push_back("may not contain '%'");
+  if (problems.empty()) return "";
+  std::string out = "[";
+  for (size_t i = 0; i < problems.size(); ++i) out += (i ? " " : "") + problems[i];
+  return out + "]";
+}
+
+std::string QualifiedResource(const ResourceType& type) {
+  std::string out = type.resource;
+  if (*type.group != '\0') out += std::string(".") + type.group;
+  return out;
+}
+
+}  // namespace
+
+std::string EscapePath(const std::string& path) {
+  static const char hex[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : path) {
+    if (std::isalnum(c) || std::string_view("-._~$&+,/:;=@").find(static_cast<char>(c)) != std::string_view::npos) {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 0xF];
+    }
+  }
+  return out;
+}
+
+ApiRequest ListRequest(const ResourceType& type, const std::string& ns) {
+  if (auto problems = PathSegmentProblems(ns); !problems.empty())
+    throw support::Error("invalid namespace " + support::GoQuote(ns) + ": " + problems);
+  std::string path = type.apiPath;
+  if (!ns.empty()) path += "/namespaces/" + ns;
+  path += std::string("/") + type.resource;
+  return {path, QualifiedResource(type)};
+}
+
+ApiRequest GetRequest(const ResourceType& type, const std::string& name) {
+  if (name.empty()) throw support::Error("resource name may not be empty");
+  if (auto problems = PathSegmentProblems(name); !problems.empty())
+    throw support::Error("invalid resource name " + support::GoQuote(name) + ": " + problems);
+  std::string path = std::string(type.apiPath) + "/" + type.resource + "/" + name;
+  return {path, QualifiedResource(type) + " " + name};
+}
+
+}  // namespace kube

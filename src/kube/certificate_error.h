@@ -1,0 +1,23 @@
+#pragma once
+// Go's texts for a server certificate that fails verification ("x509: certificate signed by
+// unknown authority", "x509: certificate is valid for a, b, not c", ...), from OpenSSL's
+// findings.
+#include <optional>
+#include <string>
+
+#include "support/timestamp.h"
+
+typedef struct x509_st X509;
+
+namespace kube {
+
+// Go's host name check: nothing when cert is valid for name (a DNS name or an IP address;
+// the subject's common name never counts), else Go's x509 text.
+std::optional<std::string> HostnameMismatch(X509* cert, const std::string& name);
+
+// The x509 text for a chain OpenSSL refused with verifyError at failing, judged in Go's
+// order: the leaf's validity period, then its names, then the chain.
+std::string CertificateError(X509* leaf, int verifyError, X509* failing, const std::string& name,
+                             support::Timestamp now);
+
+}  // namespace kube

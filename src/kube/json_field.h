@@ -1,0 +1,111 @@
+#pragma once
+// One value inside an API object, read with simdjson's on-demand parser. A value of the
+// wrong JSON type is not thrown at once: like Go's decoder, the first such error of an object
+// is kept (with the object's name added by the caller) and the rest is still read.
+#include <simdjson.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "support/timestamp.h"
+
+namespace kube {
+
+// The first error met while reading one object.
+class DecodeErrors {
+ public:
+  void Add(std::string text) {
+    if (!first_) first_ = std::move(text);
+  }
+  const std::optional<std::string>& First() const { return first_; }
+
+ private:
+  std::optional<std::string> first_;
+};
+
+// The Go names a message needs for a value of the wrong type: the struct that holds the
+// field ("DeploymentStatus") and the field's type ("int32", "v1.PodPhase").
+struct GoField {
+  const char* goStruct;
+  const char* goType;
+};
+
+class JsonField {
+ public:
+  JsonField(simdjson::ondemand::value value, const JsonField* parent, std::string_view name, DecodeErrors& errors)
+      : value_(value), parent_(parent), name_(name), errors_(errors) {}
+  JsonField(const JsonField&) = delete;
+  JsonField& operator=(const JsonField&) = delete;
+
+  // Scalars. null leaves the target as it is (an optional becomes absent, as a Go pointer
+  // does); any other JSON type records Go's "cannot unmarshal" error.
+  void Read(std::string& out, GoField field);
+  void Read(std::optional<std::string>& out, GoField field);
+  void Read(int32_t& out, const char* goStruct);
+  void Read(std::optional<int32_t>& out, const char* goStruct);
+  void Read(int64_t& out, const char* goStruct);  // Go's int
+  void Read(bool& out, const char* goStruct);
+  // An RFC 3339 time (metav1.Time); an unparsable text records Go's time.Parse error.
+  void Read(std::optional<support::Timestamp>& out, const char* goStruct);
+
+  // A struct: fn(name, member) for each member. A map: fn(key, entry) for each entry.
+  // An array: fn(element) for each element. null reads as empty.
+  template <class Fn>
+  void ForEachMember(GoField field, Fn&& fn) {
+    simdjson::ondemand::object object;
+    if (!Expect(simdjson::ondemand::json_type::object, field) || Fail(value_.get_object().get(object))) return;
+    for (auto member : object) {
+      std::string_view key;
+      simdjson::ondemand::value value;
+      if (Fail(member.unescaped_key().get(key)) || Fail(member.value().get(value))) return;
+      JsonField child(value, this, key, errors_);
+      fn(key, child);
+    }
+  }
+  template <class Fn>
+  void ForEachEntry(GoField field, Fn&& fn) {
+    simdjson::ondemand::object object;
+    if (!Expect(simdjson::ondemand::json_type::object, field) || Fail(value_.get_object().get(object))) return;
+    for (auto member : object) {
+      std::string_view key;
+      simdjson::ondemand::value value;
+      if (Fail(member.unescaped_key().get(key)) || Fail(member.value().get(value))) return;
+      JsonField child(value, parent_, name_, errors_);
+      fn(key, child);
+    }
+  }
+  template <class Fn>
+  void ForEachElement(GoField field, Fn&& fn) {
+    simdjson::ondemand::array array;
+    if (!Expect(simdjson::ondemand::json_type::array, field) || Fail(value_.get_array().get(array))) return;
+    for (auto element : array) {
+      simdjson::ondemand::value value;
+      if (Fail(element.get(value))) return;
+      JsonField child(value, parent_, name_, errors_);
+      fn(child);
+    }
+  }
+
+  bool IsNull();
+
+ private:
+  // True when the value has the wanted type; false for null (nothing to read) and for
+  // another type (error recorded).
+  bool Expect(simdjson::ondemand::json_type wanted, GoField field);
+  std::optional<std::string_view> String(GoField field);
+  template <class Int>
+  std::optional<Int> Integer(GoField field);
+  // Records a parser failure; true when there was one.
+  bool Fail(simdjson::error_code error);
+  void TypeError(std::string_view jsonValue, GoField field);
+  std::string Path() const;
+
+  simdjson::ondemand::value value_;
+  const JsonField* parent_;
+  std::string_view name_;
+  DecodeErrors& errors_;
+};
+
+}  // namespace kube

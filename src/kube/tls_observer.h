@@ -1,0 +1,25 @@
+#pragma once
+// What a TLS handshake of the transport shows: when it started and ended (for the
+// handshake time limit) and Go's text for a certificate that failed verification.
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include <curl/curl.h>
+
+namespace kube {
+
+struct TlsObservation {
+  std::string verifyName;  // the name the server certificate must carry
+  bool verifyPeer = true;
+  std::optional<std::chrono::steady_clock::time_point> handshakeStarted;
+  bool handshakeDone = false;
+  std::optional<std::string> verifyError;  // "x509: certificate signed by unknown authority", ...
+};
+
+// For CURLOPT_SSL_CTX_FUNCTION with CURLOPT_SSL_CTX_DATA pointing to a
+// std::shared_ptr<TlsObservation>: ties the observation to the new connection's TLS context,
+// which keeps it alive as long as the connection lives.
+CURLcode ObserveTls(CURL* curl, void* sslContext, void* observation);
+
+}  // namespace kube

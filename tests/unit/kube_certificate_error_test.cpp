@@ -1,0 +1,125 @@
+// Go's texts for server certificates that fail verification.
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+
+#include "kube/certificate_error.h"
+
+namespace {
+
+struct X509Deleter {
+  void operator()(X509* cert) const { X509_free(cert); }
+};
+using Certificate = std::unique_ptr<X509, X509Deleter>;
+
+// A self-signed certificate with the given subject alternative names ("DNS:a,IP:1.2.3.4"),
+// common name and validity, in seconds from now.
+Certificate MakeCertificate(const char* altNames, const char* commonName, long notBefore, long notAfter) {
+  EVP_PKEY* key = EVP_EC_gen("P-256");
+  Certificate cert(X509_new());
+  X509_set_version(cert.get(), 2);
+  ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), 1);
+  X509_gmtime_adj(X509_getm_notBefore(cert.get()), notBefore);
+  X509_gmtime_adj(X509_getm_notAfter(cert.get()), notAfter);
+  X509_set_pubkey(cert.get(), key);
+  X509_NAME* name = X509_get_subject_name(cert.get());
+  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(commonName), -1, -1, 0);
+  X509_set_issuer_name(cert.get(), name);
+  if (altNames != nullptr) {
+    X509V3_CTX context;
+    X509V3_set_ctx(&context, cert.get(), cert.get(), nullptr, nullptr, 0);
+    X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &context, NID_subject_alt_name, altNames);
+    X509_add_ext(cert.get(), ext, -1);
+    X509_EXTENSION_free(ext);
+  }
+  X509_sign(cert.get(), key, EVP_sha256());
+  EVP_PKEY_free(key);
+  return cert;
+}
+
+class CertificateErrorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* tz = std::getenv("TZ");
+    savedTz_ = tz != nullptr ? std::optional<std::string>(tz) : std::nullopt;
+    setenv("TZ", "UTC", 1);
+    tzset();
+  }
+  void TearDown() override {
+    if (savedTz_) {
+      setenv("TZ", savedTz_->c_str(), 1);
+    } else {
+      unsetenv("TZ");
+    }
+    tzset();
+  }
+
+ private:
+  std::optional<std::string> savedTz_;
+};
+
+TEST_F(CertificateErrorTest, HostNames) {
+  auto cert = MakeCertificate("DNS:localhost,DNS:kubernetes.default.svc,DNS:*.apps.example,IP:127.0.0.1,IP:::1", "api", -60, 3600);
+  for (const char* good : {"localhost", "KUBERNETES.default.svc", "x.apps.example", "127.0.0.1", "::1"})
+    EXPECT_EQ(kube::HostnameMismatch(cert.get(), good), std::nullopt) << good;
+  EXPECT_EQ(kube::HostnameMismatch(cert.get(), "wrong.example"),
+            "x509: certificate is valid for localhost, kubernetes.default.svc, *.apps.example, not wrong.example");
+  EXPECT_EQ(kube::HostnameMismatch(cert.get(), "a.b.apps.example"),
+            "x509: certificate is valid for localhost, kubernetes.default.svc, *.apps.example, not a.b.apps.example");
+  EXPECT_EQ(kube::HostnameMismatch(cert.get(), "10.0.0.1"), "x509: certificate is valid for 127.0.0.1, ::1, not 10.0.0.1");
+
+  auto namesOnly = MakeCertificate("DNS:localhost", "api", -60, 3600);
+  EXPECT_EQ(kube::HostnameMismatch(namesOnly.get(), "127.0.0.1"),
+            "x509: cannot validate certificate for 127.0.0.1 because it doesn't contain any IP SANs");
+  // Go never falls back to the common name.
+  auto legacy = MakeCertificate(nullptr, "legacy.example", -60, 3600);
+  EXPECT_EQ(kube::HostnameMismatch(legacy.get(), "legacy.example"),
+            "x509: certificate relies on legacy Common Name field, use SANs instead");
+  EXPECT_EQ(kube::HostnameMismatch(legacy.get(), "other.example"),
+            "x509: certificate is not valid for any names, but wanted to match other.example");
+}
+
+TEST_F(CertificateErrorTest, GoOrderValidityThenNameThenChain) {
+  support::Timestamp now = support::Now();
+  now.nanos = 0;
+  auto expired = MakeCertificate("DNS:wrong.example", "api", -7200, -3600);
+  std::string text = kube::CertificateError(expired.get(), X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY, expired.get(),
+                                            "localhost", now);
+  EXPECT_EQ(text.rfind("x509: certificate has expired or is not yet valid: current time ", 0), 0u) << text;
+  EXPECT_NE(text.find(" is after "), std::string::npos) << text;
+  EXPECT_EQ(text.back(), 'Z');
+
+  auto early = MakeCertificate("DNS:localhost", "api", 3600, 7200);
+  EXPECT_NE(kube::CertificateError(early.get(), X509_V_ERR_CERT_NOT_YET_VALID, early.get(), "localhost", now)
+                .find(" is before "),
+            std::string::npos);
+
+  auto valid = MakeCertificate("DNS:localhost", "api", -60, 3600);
+  EXPECT_EQ(kube::CertificateError(valid.get(), X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT, valid.get(), "other", now),
+            "x509: certificate is valid for localhost, not other");
+  EXPECT_EQ(kube::CertificateError(valid.get(), X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT, valid.get(), "localhost", now),
+            "x509: certificate signed by unknown authority");
+  EXPECT_EQ(kube::CertificateError(valid.get(), X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY, valid.get(), "localhost", now),
+            "x509: certificate signed by unknown authority");
+}
+
+TEST_F(CertificateErrorTest, ExpiryTimesAreRfc3339) {
+  auto expired = MakeCertificate("DNS:localhost", "api", -7200, -3600);
+  support::Timestamp now = support::Now();
+  std::time_t seconds = now.unixSeconds;
+  std::tm tm{};
+  gmtime_r(&seconds, &tm);
+  char current[32];
+  std::strftime(current, sizeof current, "%Y-%m-%dT%H:%M:%SZ", &tm);
+  std::string text = kube::CertificateError(expired.get(), X509_V_ERR_CERT_HAS_EXPIRED, expired.get(), "localhost", now);
+  std::string head = "x509: certificate has expired or is not yet valid: current time " + std::string(current) + " is after ";
+  EXPECT_EQ(text.substr(0, head.size()), head);
+  EXPECT_EQ(text.size(), head.size() + 20) << text;
+}
+
+}  // namespace
