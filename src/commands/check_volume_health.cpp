@@ -8,7 +8,7 @@
 #include "commands/check_command.h"
 #include "commands/root.h"
 #include "commands/volume_usage.h"
-#include "support/errno_text.h"
+#include "support/os_error.h"
 #include "support/printf.h"
 
 namespace commands {
@@ -47,8 +47,7 @@ std::string MountPathProblem(const std::string& mountPath, const MountPathQuerie
   int error = queries.stat(mountPath);
   if (error == 0) return "";
   if (error == ENOENT) return "Volume handle directory does not exist";
-  return support::Sprintf("Failed to open path to CSI mount path, stat %s: %s", mountPath.c_str(),
-                          support::SystemErrorText(error).c_str());
+  return "Failed to open path to CSI mount path, " + support::PathErrorText("stat", mountPath, error);
 }
 
 VolumeHealthSettings SettingsFromOptions() {
@@ -123,7 +122,7 @@ icinga2::SubjectReport JudgeVolume(const kube::VolumeAttachment& attachment, con
   support::FileSystemStats stats;
   if (int error = queries.statFileSystem(mountPath, stats); error != 0) {
     line.IC2Status = icinga2::STATUS_CRITICAL;
-    line.Summary = "Disk stat failed with err: " + support::SystemErrorText(error);
+    line.Summary = "Disk stat failed with err: " + support::ErrnoText(error);
     return line;
   }
   UsageJudgement usage = JudgeUsage(stats, settings.usedWarning, settings.usedCritical, settings.verbose);

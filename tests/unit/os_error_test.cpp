@@ -1,10 +1,10 @@
-#include "support/errno_text.h"
+#include "support/os_error.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 
-TEST(SystemErrorText, ReadsAsGoWordsErrnoValues) {
+TEST(ErrnoText, ReadsAsGoWordsErrnoValues) {
   struct Case {
     int number;
     const char* text;
@@ -25,5 +25,5 @@ TEST(SystemErrorText, ReadsAsGoWordsErrnoValues) {
       {EHWPOISON, "errno 133"},
       {0, "errno 0"},
   };
-  for (const auto& c : cases) EXPECT_EQ(support::SystemErrorText(c.number), c.text) << c.number;
+  for (const auto& c : cases) EXPECT_EQ(support::ErrnoText(c.number), c.text) << c.number;
 }
