@@ -1,14 +1,12 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "commands/check_volume_health.h"
+#include "scratch_files.h"
 
 namespace fs = std::filesystem;
 using commands::buildVolumeHandleDict;
@@ -58,22 +56,13 @@ namespace {
 
 class PluginTree : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/orvasse-plugins-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(root_); }
-
-  void Write(const std::string& relative, const std::string& content) {
-    fs::create_directories(fs::path(root_ + "/" + relative).parent_path());
-    std::ofstream(root_ + "/" + relative) << content;
-  }
+  void Write(const std::string& relative, const std::string& content) { scratch_.Write(relative, content); }
   void VolData(const std::string& volumeDir, const std::string& handle) {
     Write(volumeDir + "/vol_data.json", R"({"driverName":"d","volumeHandle":")" + handle + R"("})");
   }
 
-  std::string root_;
+  testing_files::ScratchDir scratch_;
+  const std::string root_ = scratch_.path();
 };
 
 }  // namespace
@@ -99,9 +88,8 @@ TEST_F(PluginTree, LaterDuplicatesWinInByteOrderOfNames) {
 }
 
 TEST_F(PluginTree, FollowsVolumeLinksButNotDriverLinks) {
-  char elsewherePattern[] = "/tmp/orvasse-elsewhere-XXXXXX";
-  ASSERT_NE(mkdtemp(elsewherePattern), nullptr);
-  const std::string elsewhere = elsewherePattern;
+  testing_files::ScratchDir elsewhereDir;
+  const std::string& elsewhere = elsewhereDir.path();
   fs::create_directories(elsewhere + "/driver/vol");
   std::ofstream(elsewhere + "/driver/vol/vol_data.json") << R"({"volumeHandle":"via-driver-link"})";
   fs::create_directories(elsewhere + "/vol2");
@@ -114,10 +102,8 @@ TEST_F(PluginTree, FollowsVolumeLinksButNotDriverLinks) {
   fs::create_directories(root_ + "/real-driver/v3");
   fs::create_symlink(elsewhere + "/file.json", root_ + "/real-driver/v3/vol_data.json");
 
-  auto index = buildVolumeHandleDict(root_);
-  fs::remove_all(elsewhere);
-  EXPECT_EQ(index, (VolumeHandleDict{{"via-volume-link", root_ + "/real-driver/linked-vol"},
-                                     {"via-file-link", root_ + "/real-driver/v3"}}));
+  EXPECT_EQ(buildVolumeHandleDict(root_), (VolumeHandleDict{{"via-volume-link", root_ + "/real-driver/linked-vol"},
+                                                            {"via-file-link", root_ + "/real-driver/v3"}}));
 }
 
 TEST_F(PluginTree, LeavesOutEverythingItCannotReadOrDecode) {
