@@ -5,8 +5,8 @@
 namespace kube {
 
 struct ResourceType {
-  const char* apiPath;  // "/api/v1", "/apis/apps/v1", ...
-  const char* group;    // "" for the core group
+  const char* apiPath;   // "/api/v1", "/apis/apps/v1", ...
+  const char* group;     // "" for the core group
   const char* resource;  // "pods", "deployments", ...
 };
 

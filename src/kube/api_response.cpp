@@ -11,7 +11,8 @@ namespace {
 constexpr size_t kMaxServerMessageBytes = 2048;
 
 bool IsTokenChar(unsigned char c) {
-  return c > ' ' && c < 0x7F && std::string_view("()<>@,;:\\\"/[]?=").find(static_cast<char>(c)) == std::string_view::npos;
+  return c > ' ' && c < 0x7F &&
+         std::string_view("()<>@,;:\\\"/[]?=").find(static_cast<char>(c)) == std::string_view::npos;
 }
 
 std::string_view TrimSpace(std::string_view s) {
@@ -63,29 +64,52 @@ std::optional<std::string> StatusMessage(const std::string& body) {
 }  // namespace
 
 std::string GenericResponseText(long status, const std::string& serverMessage, const std::string& resource) {
-  std::string message = support::Sprintf("the server responded with the status code %ld but did not return more information", status);
+  std::string message =
+      support::Sprintf("the server responded with the status code %ld but did not return more information", status);
   switch (status) {
-    case 400: message = "the server rejected our request for an unknown reason"; break;
-    case 401: message = "the server has asked for the client to provide credentials"; break;
-    case 403: message = serverMessage; break;
-    case 404: message = "the server could not find the requested resource"; break;
-    case 405: message = "the server does not allow this method on the requested resource"; break;
+    case 400:
+      message = "the server rejected our request for an unknown reason";
+      break;
+    case 401:
+      message = "the server has asked for the client to provide credentials";
+      break;
+    case 403:
+      message = serverMessage;
+      break;
+    case 404:
+      message = "the server could not find the requested resource";
+      break;
+    case 405:
+      message = "the server does not allow this method on the requested resource";
+      break;
     case 406:
       message = serverMessage.empty() || serverMessage == "unknown"
                     ? "the server was unable to respond with a content type that the client supports"
                     : serverMessage;
       break;
-    case 409: message = "the server reported a conflict"; break;
-    case 415: message = serverMessage; break;
-    case 422: message = "the server rejected our request due to an error in our request"; break;
-    case 429: message = "the server has received too many requests and has asked us to try again later"; break;
-    case 503: message = "the server is currently unable to handle the request"; break;
+    case 409:
+      message = "the server reported a conflict";
+      break;
+    case 415:
+      message = serverMessage;
+      break;
+    case 422:
+      message = "the server rejected our request due to an error in our request";
+      break;
+    case 429:
+      message = "the server has received too many requests and has asked us to try again later";
+      break;
+    case 503:
+      message = "the server is currently unable to handle the request";
+      break;
     case 504:
-      message = "the server was unable to return a response in the time allotted, but may still be processing the request";
+      message =
+          "the server was unable to return a response in the time allotted, but may still be processing the request";
       break;
     default:
       if (status >= 500)
-        message = "an error on the server (" + support::GoQuote(serverMessage) + ") has prevented the request from succeeding";
+        message = "an error on the server (" + support::GoQuote(serverMessage) +
+                  ") has prevented the request from succeeding";
   }
   return message + " (get " + resource + ")";
 }

@@ -5,7 +5,6 @@
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
 #include <openssl/x509v3.h>
-
 #include <strings.h>
 
 #include <ctime>
@@ -127,7 +126,8 @@ std::optional<std::string> HostnameMismatch(X509* cert, const std::string& name)
   if (IsIpAddress(name)) {
     if (X509_check_ip_asc(cert, name.c_str(), 0) == 1) return std::nullopt;
     std::vector<std::string> addresses = AltNames(cert, GEN_IPADD);
-    if (addresses.empty()) return "x509: cannot validate certificate for " + name + " because it doesn't contain any IP SANs";
+    if (addresses.empty())
+      return "x509: cannot validate certificate for " + name + " because it doesn't contain any IP SANs";
     return "x509: certificate is valid for " + Join(addresses) + ", not " + name;
   }
   unsigned flags = X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS | X509_CHECK_FLAG_NEVER_CHECK_SUBJECT;

@@ -9,16 +9,26 @@ namespace {
 
 const ResourceType& TypeOf(NamespacedList kind) {
   switch (kind) {
-    case NamespacedList::Pods: return resources::kPods;
-    case NamespacedList::DaemonSets: return resources::kDaemonSets;
-    case NamespacedList::Deployments: return resources::kDeployments;
-    case NamespacedList::ReplicaSets: return resources::kReplicaSets;
-    case NamespacedList::StatefulSets: return resources::kStatefulSets;
-    case NamespacedList::Jobs: return resources::kJobs;
-    case NamespacedList::Ingresses: return resources::kIngresses;
-    case NamespacedList::PersistentVolumeClaims: return resources::kPersistentVolumeClaims;
-    case NamespacedList::VeleroBackups: return resources::kVeleroBackups;
-    case NamespacedList::VeleroSchedules: return resources::kVeleroSchedules;
+    case NamespacedList::Pods:
+      return resources::kPods;
+    case NamespacedList::DaemonSets:
+      return resources::kDaemonSets;
+    case NamespacedList::Deployments:
+      return resources::kDeployments;
+    case NamespacedList::ReplicaSets:
+      return resources::kReplicaSets;
+    case NamespacedList::StatefulSets:
+      return resources::kStatefulSets;
+    case NamespacedList::Jobs:
+      return resources::kJobs;
+    case NamespacedList::Ingresses:
+      return resources::kIngresses;
+    case NamespacedList::PersistentVolumeClaims:
+      return resources::kPersistentVolumeClaims;
+    case NamespacedList::VeleroBackups:
+      return resources::kVeleroBackups;
+    case NamespacedList::VeleroSchedules:
+      return resources::kVeleroSchedules;
   }
   return resources::kPods;
 }

@@ -14,8 +14,18 @@ namespace kube {
 class Connection;
 
 // Per-namespace list kinds, for prefetching.
-enum class NamespacedList { Pods, DaemonSets, Deployments, ReplicaSets, StatefulSets, Jobs, Ingresses,
-                            PersistentVolumeClaims, VeleroBackups, VeleroSchedules };
+enum class NamespacedList {
+  Pods,
+  DaemonSets,
+  Deployments,
+  ReplicaSets,
+  StatefulSets,
+  Jobs,
+  Ingresses,
+  PersistentVolumeClaims,
+  VeleroBackups,
+  VeleroSchedules
+};
 
 class Client {
  public:

@@ -1,18 +1,18 @@
 #include "kube/connection.h"
 
 #include <algorithm>
-#include <fstream>
 #include <iterator>
 #include <map>
 #include <mutex>
-#include <sstream>
 
 #include "kube/credentials.h"
 #include "kube/request_headers.h"
 #include "kube/retry.h"
 #include "support/error.h"
 #include "support/go_quote.h"
+#include "support/os_error.h"
 #include "support/path_clean.h"
+#include "support/unicode_space.h"
 
 namespace kube {
 namespace {
@@ -21,22 +21,6 @@ using Clock = std::chrono::steady_clock;
 
 // The bearer token file is read again at most this often, as the Go client does.
 constexpr auto kTokenFileRefresh = std::chrono::minutes(1);
-
-std::string_view TrimSpace(std::string_view s) {
-  auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
-  while (!s.empty() && space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && space(s.back())) s.remove_suffix(1);
-  return s;
-}
-
-std::optional<std::string> ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return text.str();
-}
 
 // host:port of a proxy URL, for messages.
 std::string ProxyAddress(const std::string& proxy) {
@@ -50,9 +34,8 @@ std::string ProxyAddress(const std::string& proxy) {
 
 TlsSetup SetupFor(const Config& config) {
   const char* disableHttp2 = std::getenv("DISABLE_HTTP2");
-  return TlsSetup{config.caData,        config.certData,
-                  config.keyData,       config.insecure,
-                  config.disableCompression, disableHttp2 != nullptr && *disableHttp2 != '\0'};
+  return TlsSetup{config.caData,   config.certData,           config.keyData,
+                  config.insecure, config.disableCompression, disableHttp2 != nullptr && *disableHttp2 != '\0'};
 }
 
 }  // namespace
@@ -78,9 +61,12 @@ Connection::Connection(std::shared_ptr<const Config> config)
 // The token file's trimmed content when it reads and is not blank, else the configured token.
 std::string Connection::BearerToken() {
   if (!config_->bearerTokenFile.empty() && (!fileTokenRead_ || Clock::now() - fileTokenReadAt_ >= kTokenFileRefresh)) {
-    if (auto content = ReadFile(config_->bearerTokenFile)) {
-      std::string_view token = TrimSpace(*content);
+    try {
+      std::string content = support::ReadWholeFile(config_->bearerTokenFile);
+      std::string_view token = support::TrimUnicodeSpace(content);
       if (!token.empty()) fileToken_ = token;
+    } catch (const support::Error&) {
+      // Unreadable for now: the token read last, else the configured one, stays in use.
     }
     fileTokenRead_ = true;
     fileTokenReadAt_ = Clock::now();
@@ -92,8 +78,11 @@ HttpRequest Connection::BuildRequest(const ApiRequest& api) {
   std::string path = EscapePath(support::CleanPath(server_.pathPrefix + api.path));
   HttpRequest request;
   request.displayUrl = server_.Origin(true) + path;
-  auto fail = [&](const std::string& cause) { return support::Error("Get " + support::GoQuote(request.displayUrl) + ": " + cause); };
-  if (server_.scheme != "https" && server_.scheme != "http") throw fail("unsupported protocol scheme " + support::GoQuote(server_.scheme));
+  auto fail = [&](const std::string& cause) {
+    return support::Error("Get " + support::GoQuote(request.displayUrl) + ": " + cause);
+  };
+  if (server_.scheme != "https" && server_.scheme != "http")
+    throw fail("unsupported protocol scheme " + support::GoQuote(server_.scheme));
 
   std::string token = BearerToken();
   if (UsesExecCredentials(*config_)) {
@@ -116,7 +105,8 @@ HttpRequest Connection::BuildRequest(const ApiRequest& api) {
   std::string defaultPort = server_.scheme == "https" ? "443" : "80";
   std::string port = server_.port.empty() ? defaultPort : server_.port;
   request.dialHost = server_.host;
-  request.dialAddress = (server_.host.find(':') != std::string::npos ? "[" + server_.host + "]" : server_.host) + ":" + port;
+  request.dialAddress =
+      (server_.host.find(':') != std::string::npos ? "[" + server_.host + "]" : server_.host) + ":" + port;
   request.verifyName = server_.host;
   request.url = server_.Origin(false) + path;
   if (server_.scheme == "https" && !config_->serverName.empty()) {
@@ -169,7 +159,8 @@ std::string Connection::Receive(const ApiRequest& request, Transport::Id id) {
 }
 
 std::string Connection::Get(const ApiRequest& request) {
-  auto match = std::find_if(ahead_.begin(), ahead_.end(), [&](const Sent& sent) { return sent.request.path == request.path; });
+  auto match =
+      std::find_if(ahead_.begin(), ahead_.end(), [&](const Sent& sent) { return sent.request.path == request.path; });
   if (match == ahead_.end()) return Receive(request, Send(request));
   // Answers before the wanted one will not be asked for any more.
   for (auto it = ahead_.begin(); it != match; ++it) transport_->Cancel(it->id);

@@ -14,8 +14,9 @@ void ObjectDecoder<Ingress>::Decode(JsonField& object, GoField self, Ingress& ou
           f.ForEachElement({"IngressSpec", "[]v1.IngressTLS"}, [&](JsonField& tls) {
             tls.ForEachMember({"IngressSpec", "v1.IngressTLS"}, [&](std::string_view key, JsonField& f) {
               if (key != "hosts") return;
-              f.ForEachElement({"IngressTLS", "[]string"},
-                               [&](JsonField& host) { host.Read(out.tlsHosts.emplace_back(), {"IngressTLS", "string"}); });
+              f.ForEachElement({"IngressTLS", "[]string"}, [&](JsonField& host) {
+                host.Read(out.tlsHosts.emplace_back(), {"IngressTLS", "string"});
+              });
             });
           });
         } else if (key == "rules") {
@@ -43,9 +44,11 @@ void ObjectDecoder<VolumeAttachment>::Decode(JsonField& object, GoField self, Vo
         if (key == "nodeName") {
           f.Read(out.nodeName, {"VolumeAttachmentSpec", "string"});
         } else if (key == "source") {
-          f.ForEachMember({"VolumeAttachmentSpec", "v1.VolumeAttachmentSource"}, [&](std::string_view key, JsonField& f) {
-            if (key == "persistentVolumeName") f.Read(out.persistentVolumeName, {"VolumeAttachmentSource", "string"});
-          });
+          f.ForEachMember({"VolumeAttachmentSpec", "v1.VolumeAttachmentSource"},
+                          [&](std::string_view key, JsonField& f) {
+                            if (key == "persistentVolumeName")
+                              f.Read(out.persistentVolumeName, {"VolumeAttachmentSource", "string"});
+                          });
         }
       });
     } else if (key == "status") {
@@ -74,13 +77,14 @@ void ReadVolumeSpec(JsonField& spec, PersistentVolume& out) {
     } else if (key == "csi") {
       if (f.IsNull()) return out.csi.reset();
       CsiSource& csi = out.csi.emplace();
-      f.ForEachMember({"PersistentVolumeSpec", "v1.CSIPersistentVolumeSource"}, [&](std::string_view key, JsonField& f) {
-        if (key == "volumeHandle") {
-          f.Read(csi.volumeHandle, {"CSIPersistentVolumeSource", "string"});
-        } else if (key == "fsType") {
-          f.Read(csi.fsType, {"CSIPersistentVolumeSource", "string"});
-        }
-      });
+      f.ForEachMember({"PersistentVolumeSpec", "v1.CSIPersistentVolumeSource"},
+                      [&](std::string_view key, JsonField& f) {
+                        if (key == "volumeHandle") {
+                          f.Read(csi.volumeHandle, {"CSIPersistentVolumeSource", "string"});
+                        } else if (key == "fsType") {
+                          f.Read(csi.fsType, {"CSIPersistentVolumeSource", "string"});
+                        }
+                      });
     } else if (key == "volumeMode") {
       f.Read(out.volumeMode, {"PersistentVolumeSpec", "v1.PersistentVolumeMode"});
     } else if (key == "storageClassName") {
@@ -111,14 +115,16 @@ void ObjectDecoder<PersistentVolume>::Decode(JsonField& object, GoField self, Pe
 }
 
 void ObjectDecoder<PersistentVolumeClaim>::Decode(JsonField& object, GoField self, PersistentVolumeClaim& out,
-                                                 ObjectName& id) {
+                                                  ObjectName& id) {
   object.ForEachMember(self, [&](std::string_view key, JsonField& f) {
     if (key == "metadata") {
       ReadMetadata(f, "PersistentVolumeClaim", id);
     } else if (key == "status") {
-      f.ForEachMember({"PersistentVolumeClaim", "v1.PersistentVolumeClaimStatus"}, [&](std::string_view key, JsonField& f) {
-        if (key == "phase") f.Read(out.phase, {"PersistentVolumeClaimStatus", "v1.PersistentVolumeClaimPhase"});
-      });
+      f.ForEachMember({"PersistentVolumeClaim", "v1.PersistentVolumeClaimStatus"},
+                      [&](std::string_view key, JsonField& f) {
+                        if (key == "phase")
+                          f.Read(out.phase, {"PersistentVolumeClaimStatus", "v1.PersistentVolumeClaimPhase"});
+                      });
     }
   });
   out.name = id.name;

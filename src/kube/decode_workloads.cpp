@@ -4,7 +4,6 @@
 namespace kube {
 namespace {
 
-
 void ReadConditions(JsonField& field, const char* holder, const char* conditionStruct, const char* goType,
                     const char* conditionType, std::vector<Condition>& out) {
   std::string sliceType = std::string("[]") + goType;
@@ -69,8 +68,8 @@ namespace {
 
 // Deployments, replica sets and stateful sets: spec.replicas and one count of the status.
 template <class T>
-void DecodeReplicated(JsonField& object, GoField self, T& out, ObjectName& id, const char* kind,
-                      const char* countName, int32_t T::*count) {
+void DecodeReplicated(JsonField& object, GoField self, T& out, ObjectName& id, const char* kind, const char* countName,
+                      int32_t T::*count) {
   std::string specStruct = std::string(kind) + "Spec", statusStruct = std::string(kind) + "Status";
   std::string specType = "v1." + specStruct, statusType = "v1." + statusStruct;
   object.ForEachMember(self, [&](std::string_view key, JsonField& f) {
@@ -127,8 +126,7 @@ void ObjectDecoder<Node>::Decode(JsonField& object, GoField self, Node& out, Obj
       f.ForEachMember({"Node", "v1.NodeStatus"}, [&](std::string_view key, JsonField& f) {
         if (key == "conditions") {
           out.conditions.clear();
-          ReadConditions(f, "NodeStatus", "NodeCondition", "v1.NodeCondition", "v1.NodeConditionType",
-                         out.conditions);
+          ReadConditions(f, "NodeStatus", "NodeCondition", "v1.NodeCondition", "v1.NodeConditionType", out.conditions);
         }
       });
     }

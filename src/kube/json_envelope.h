@@ -12,10 +12,10 @@ struct Envelope {
   std::string topLevelType;  // "object", "array", "string", "number", "bool" or "null"
   std::optional<std::string> kind;
   std::optional<std::string> apiVersion;
-  std::optional<std::string> status;   // a Status answer's "status" when it is a string
-  std::optional<std::string> message;  // a Status answer's "message" when it is a string
-  std::optional<std::string> typeError;  // kind or apiVersion given as something other than a string
-  std::optional<std::string_view> items;  // raw text of the last "items" member
+  std::optional<std::string> status;           // a Status answer's "status" when it is a string
+  std::optional<std::string> message;          // a Status answer's "message" when it is a string
+  std::optional<std::string> typeError;        // kind or apiVersion given as something other than a string
+  std::optional<std::string_view> items;       // raw text of the last "items" member
   std::vector<std::string_view> itemElements;  // raw texts of its elements when it is an array
 };
 

@@ -13,12 +13,18 @@ using simdjson::ondemand::json_type;
 
 const char* TypeName(json_type type) {
   switch (type) {
-    case json_type::object: return "object";
-    case json_type::array: return "array";
-    case json_type::string: return "string";
-    case json_type::number: return "number";
-    case json_type::boolean: return "bool";
-    case json_type::null: return "null";
+    case json_type::object:
+      return "object";
+    case json_type::array:
+      return "array";
+    case json_type::string:
+      return "string";
+    case json_type::number:
+      return "number";
+    case json_type::boolean:
+      return "bool";
+    case json_type::null:
+      return "null";
   }
   return "value";
 }
@@ -125,7 +131,7 @@ void JsonField::Read(std::optional<support::Timestamp>& out, const char* goStruc
   if (auto t = support::ParseRfc3339(*text)) {
     out = *t;
   } else {
-    errors_.Add(support::Rfc3339ParseErrorText(*text));
+    errors_.Add(support::Rfc3339ParseErrorText(*text) + " in Go struct field " + goStruct + "." + Path());
   }
 }
 

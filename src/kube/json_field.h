@@ -47,7 +47,8 @@ class JsonField {
   void Read(std::optional<int32_t>& out, const char* goStruct);
   void Read(int64_t& out, const char* goStruct);  // Go's int
   void Read(bool& out, const char* goStruct);
-  // An RFC 3339 time (metav1.Time); an unparsable text records Go's time.Parse error.
+  // An RFC 3339 time (metav1.Time); an unparsable text records Go's time.Parse error and
+  // the field's name.
   void Read(std::optional<support::Timestamp>& out, const char* goStruct);
 
   // A struct: fn(name, member) for each member. A map: fn(key, entry) for each entry.

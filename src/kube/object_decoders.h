@@ -22,11 +22,11 @@ void ReadMetadata(JsonField& metadata, const char* ownerStruct, ObjectName& id,
 template <class T>
 struct ObjectDecoder;
 
-#define ORVASSE_OBJECT_DECODER(Type, kind, goType)                                 \
-  template <>                                                                      \
-  struct ObjectDecoder<Type> {                                                     \
-    static constexpr const char* kKind = kind;                                     \
-    static constexpr const char* kGoType = goType;                                 \
+#define ORVASSE_OBJECT_DECODER(Type, kind, goType)                                  \
+  template <>                                                                       \
+  struct ObjectDecoder<Type> {                                                      \
+    static constexpr const char* kKind = kind;                                      \
+    static constexpr const char* kGoType = goType;                                  \
     static void Decode(JsonField& object, GoField self, Type& out, ObjectName& id); \
   }
 

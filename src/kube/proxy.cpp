@@ -128,8 +128,9 @@ bool NoProxyMatches(std::string_view noProxy, const std::string& host, std::stri
     if (suffix.rfind("*.", 0) == 0) suffix.erase(0, 1);
     bool matchHost = suffix[0] != '.';
     if (matchHost) suffix.insert(0, ".");
-    bool hostMatches = (host.size() >= suffix.size() && host.compare(host.size() - suffix.size(), suffix.size(), suffix) == 0) ||
-                       (matchHost && host == suffix.substr(1));
+    bool hostMatches =
+        (host.size() >= suffix.size() && host.compare(host.size() - suffix.size(), suffix.size(), suffix) == 0) ||
+        (matchHost && host == suffix.substr(1));
     if (hostMatches && portMatches) return true;
   }
   return false;

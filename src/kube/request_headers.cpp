@@ -27,7 +27,8 @@ bool IsTokenChar(unsigned char c) {
 
 std::string EscapeHeaderKey(const std::string& key) {
   std::string out;
-  for (unsigned char c : key) out += IsTokenChar(c) ? std::string(1, static_cast<char>(c)) : support::Sprintf("%%%02X", c);
+  for (unsigned char c : key)
+    out += IsTokenChar(c) ? std::string(1, static_cast<char>(c)) : support::Sprintf("%%%02X", c);
   return out;
 }
 
@@ -35,7 +36,8 @@ std::string EscapeHeaderKey(const std::string& key) {
 std::string CanonicalHeaderName(std::string name) {
   bool upper = true;
   for (char& c : name) {
-    c = static_cast<char>(upper ? std::toupper(static_cast<unsigned char>(c)) : std::tolower(static_cast<unsigned char>(c)));
+    c = static_cast<char>(upper ? std::toupper(static_cast<unsigned char>(c))
+                                : std::tolower(static_cast<unsigned char>(c)));
     upper = c == '-';
   }
   return name;

@@ -39,9 +39,9 @@ int OnVerify(int preverified, X509_STORE_CTX* store) {
   X509* leaf = X509_STORE_CTX_get0_cert(store);
   if (!preverified) {
     if (!observation->verifyError)
-      observation->verifyError = CertificateError(leaf, X509_STORE_CTX_get_error(store),
-                                                  X509_STORE_CTX_get_current_cert(store), observation->verifyName,
-                                                  support::Now());
+      observation->verifyError =
+          CertificateError(leaf, X509_STORE_CTX_get_error(store), X509_STORE_CTX_get_current_cert(store),
+                           observation->verifyName, support::Now());
     return 0;
   }
   if (X509_STORE_CTX_get_error_depth(store) == 0) {

@@ -1,11 +1,11 @@
 #pragma once
 // What a TLS handshake of the transport shows: when it started and ended (for the
 // handshake time limit) and Go's text for a certificate that failed verification.
+#include <curl/curl.h>
+
 #include <chrono>
 #include <optional>
 #include <string>
-
-#include <curl/curl.h>
 
 namespace kube {
 

@@ -23,14 +23,15 @@ constexpr long kMaxIdleConnections = 32;
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) s.remove_suffix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+    s.remove_suffix(1);
   return s;
 }
 
 bool NameIs(std::string_view name, std::string_view wanted) {
-  return name.size() == wanted.size() &&
-         std::equal(name.begin(), name.end(), wanted.begin(),
-                    [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+  return name.size() == wanted.size() && std::equal(name.begin(), name.end(), wanted.begin(), [](char a, char b) {
+           return std::tolower(static_cast<unsigned char>(a)) == b;
+         });
 }
 
 std::string AddressText(const char* ip, long port) {
@@ -290,7 +291,8 @@ HttpResult Transport::Finish(Exchange& ex) {
   if (ex.request.proxy.empty() && curl_easy_getinfo(h, CURLINFO_PRIMARY_IP, &ip) == CURLE_OK &&
       curl_easy_getinfo(h, CURLINFO_PRIMARY_PORT, &port) == CURLE_OK && ip != nullptr && *ip != '\0')
     facts.remoteAddress = AddressText(ip, port);
-  if (curl_easy_getinfo(h, CURLINFO_LOCAL_IP, &ip) == CURLE_OK && curl_easy_getinfo(h, CURLINFO_LOCAL_PORT, &port) == CURLE_OK)
+  if (curl_easy_getinfo(h, CURLINFO_LOCAL_IP, &ip) == CURLE_OK &&
+      curl_easy_getinfo(h, CURLINFO_LOCAL_PORT, &port) == CURLE_OK)
     facts.localAddress = AddressText(ip, port);
   facts.proxyAddress = ex.request.proxyAddress;
   curl_easy_getinfo(h, CURLINFO_HTTP_CONNECTCODE, &facts.proxyConnectCode);

@@ -32,12 +32,12 @@ struct HttpRequest {
   std::string url;         // as sent; its host is the TLS server name when one is configured
   std::string displayUrl;  // as messages show it
   std::vector<std::string> headers;
-  std::string connectTo;   // a CURLOPT_CONNECT_TO entry for a TLS server name, else empty
-  std::string dialHost;     // the configured server's host, for messages
-  std::string dialAddress;  // its host:port, for messages until an address is known
-  std::string verifyName;  // the name the server certificate must carry
-  std::string proxy;       // empty for a direct connection
-  std::string proxyAddress;  // the proxy's host:port, for messages
+  std::string connectTo;      // a CURLOPT_CONNECT_TO entry for a TLS server name, else empty
+  std::string dialHost;       // the configured server's host, for messages
+  std::string dialAddress;    // its host:port, for messages until an address is known
+  std::string verifyName;     // the name the server certificate must carry
+  std::string proxy;          // empty for a direct connection
+  std::string proxyAddress;   // the proxy's host:port, for messages
   std::string clientCertPem;  // from an exec plugin; replaces the setup's pair
   std::string clientKeyPem;
 };
@@ -68,9 +68,6 @@ class Transport {
   void Cancel(Id id);
   // Waits (for a Retry-After) while the other transfers go on.
   void Wait(std::chrono::steady_clock::duration duration);
-
-  // Bodies past this size end the transfer with an error rather than exhausting memory.
-  static constexpr size_t kMaxBodyBytes = size_t{1} << 30;
 
  private:
   struct Exchange;

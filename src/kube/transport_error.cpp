@@ -14,32 +14,49 @@ bool Contains(const std::string& text, const char* part) { return text.find(part
 // Go's http.StatusText, for a proxy that refused CONNECT.
 std::string HttpStatusText(long code) {
   switch (code) {
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 407: return "Proxy Authentication Required";
-    case 500: return "Internal Server Error";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    case 504: return "Gateway Timeout";
-    default: return support::Sprintf("%ld", code);
+    case 400:
+      return "Bad Request";
+    case 401:
+      return "Unauthorized";
+    case 403:
+      return "Forbidden";
+    case 404:
+      return "Not Found";
+    case 405:
+      return "Method Not Allowed";
+    case 407:
+      return "Proxy Authentication Required";
+    case 500:
+      return "Internal Server Error";
+    case 502:
+      return "Bad Gateway";
+    case 503:
+      return "Service Unavailable";
+    case 504:
+      return "Gateway Timeout";
+    default:
+      return support::Sprintf("%ld", code);
   }
 }
 
 std::string ConnectErrno(long error) {
   switch (error) {
-    case ECONNREFUSED: return "connect: connection refused";
-    case ENETUNREACH: return "connect: network is unreachable";
-    case EHOSTUNREACH: return "connect: no route to host";
-    case ETIMEDOUT: return "i/o timeout";
-    default: return std::string("connect: ") + std::strerror(static_cast<int>(error));
+    case ECONNREFUSED:
+      return "connect: connection refused";
+    case ENETUNREACH:
+      return "connect: network is unreachable";
+    case EHOSTUNREACH:
+      return "connect: no route to host";
+    case ETIMEDOUT:
+      return "i/o timeout";
+    default:
+      return std::string("connect: ") + std::strerror(static_cast<int>(error));
   }
 }
 
 std::string ResetCause(const TransferFacts& facts) {
-  std::string addresses = facts.localAddress.empty() ? facts.remoteAddress : facts.localAddress + "->" + facts.remoteAddress;
+  std::string addresses =
+      facts.localAddress.empty() ? facts.remoteAddress : facts.localAddress + "->" + facts.remoteAddress;
   return "read tcp " + addresses + ": read: connection reset by peer";
 }
 
@@ -93,21 +110,34 @@ std::string TlsFailure(const TransferFacts& facts, bool& retryable) {
 
 // The Go name of an HTTP/2 error code in libcurl's message ("...: INTERNAL_ERROR (err 2)").
 std::string StreamErrorCause(const std::string& message) {
-  static const char* codes[] = {"NO_ERROR", "PROTOCOL_ERROR", "INTERNAL_ERROR", "FLOW_CONTROL_ERROR",
-                                "SETTINGS_TIMEOUT", "STREAM_CLOSED", "FRAME_SIZE_ERROR", "REFUSED_STREAM",
-                                "CANCEL", "COMPRESSION_ERROR", "CONNECT_ERROR", "ENHANCE_YOUR_CALM",
-                                "INADEQUATE_SECURITY", "HTTP_1_1_REQUIRED"};
+  static const char* codes[] = {"NO_ERROR",
+                                "PROTOCOL_ERROR",
+                                "INTERNAL_ERROR",
+                                "FLOW_CONTROL_ERROR",
+                                "SETTINGS_TIMEOUT",
+                                "STREAM_CLOSED",
+                                "FRAME_SIZE_ERROR",
+                                "REFUSED_STREAM",
+                                "CANCEL",
+                                "COMPRESSION_ERROR",
+                                "CONNECT_ERROR",
+                                "ENHANCE_YOUR_CALM",
+                                "INADEQUATE_SECURITY",
+                                "HTTP_1_1_REQUIRED"};
   unsigned stream = 0;
-  if (size_t at = message.find("stream "); at != std::string::npos) stream = std::strtoul(message.c_str() + at + 7, nullptr, 10);
+  if (size_t at = message.find("stream "); at != std::string::npos)
+    stream = std::strtoul(message.c_str() + at + 7, nullptr, 10);
   for (const char* code : codes)
-    if (Contains(message, code)) return support::Sprintf("stream error: stream ID %u; %s; received from peer", stream, code);
+    if (Contains(message, code))
+      return support::Sprintf("stream error: stream ID %u; %s; received from peer", stream, code);
   return "";
 }
 
 std::string Describe(const TransferFacts& facts, bool& retryable) {
   const std::string proxyPrefix = facts.proxyAddress.empty() ? "" : "proxyconnect tcp: ";
   switch (facts.code) {
-    case CURLE_COULDNT_RESOLVE_HOST: return "dial tcp: lookup " + facts.host + ": no such host";
+    case CURLE_COULDNT_RESOLVE_HOST:
+      return "dial tcp: lookup " + facts.host + ": no such host";
     case CURLE_COULDNT_RESOLVE_PROXY: {
       std::string proxyHost = facts.proxyAddress.substr(0, facts.proxyAddress.rfind(':'));
       return "proxyconnect tcp: dial tcp: lookup " + proxyHost + ": no such host";
@@ -118,7 +148,8 @@ std::string Describe(const TransferFacts& facts, bool& retryable) {
     }
     case CURLE_OPERATION_TIMEDOUT:
       if (facts.tlsHandshakeTimedOut) return "net/http: TLS handshake timeout";
-      if (Contains(facts.curlMessage, "too slow")) return support::Sprintf("no data received for %ld seconds", kStallSeconds);
+      if (Contains(facts.curlMessage, "too slow"))
+        return support::Sprintf("no data received for %ld seconds", kStallSeconds);
       return proxyPrefix + "dial tcp " + (facts.proxyAddress.empty() ? facts.remoteAddress : facts.proxyAddress) +
              ": i/o timeout";
     case CURLE_PEER_FAILED_VERIFICATION:
@@ -127,7 +158,8 @@ std::string Describe(const TransferFacts& facts, bool& retryable) {
     case CURLE_GOT_NOTHING:
       retryable = true;
       return "EOF";
-    case CURLE_PARTIAL_FILE: return "unexpected EOF";
+    case CURLE_PARTIAL_FILE:
+      return "unexpected EOF";
     case CURLE_RECV_ERROR:
     case CURLE_SEND_ERROR:
       if (facts.proxyConnectCode != 0 && facts.proxyConnectCode != 200) return HttpStatusText(facts.proxyConnectCode);
@@ -144,12 +176,14 @@ std::string Describe(const TransferFacts& facts, bool& retryable) {
       retryable = true;
       return "http2: client connection lost";
     }
-    case CURLE_TOO_MANY_REDIRECTS: return "stopped after 10 redirects";
-    case CURLE_UNSUPPORTED_PROTOCOL: return "unsupported protocol scheme " + support::GoQuote(facts.scheme);
+    case CURLE_TOO_MANY_REDIRECTS:
+      return "stopped after 10 redirects";
+    case CURLE_UNSUPPORTED_PROTOCOL:
+      return "unsupported protocol scheme " + support::GoQuote(facts.scheme);
     case CURLE_BAD_CONTENT_ENCODING:
       return Contains(facts.curlMessage, "header") ? "gzip: invalid header" : "flate: corrupt input";
     case CURLE_WRITE_ERROR:
-      if (facts.bodyTooLarge) return "the answer is larger than 1 GiB";
+      if (facts.bodyTooLarge) return support::Sprintf("the answer is larger than %zu MiB", kMaxBodyBytes >> 20);
       return facts.curlMessage;
     default:
       return facts.curlMessage.empty() ? curl_easy_strerror(facts.code) : facts.curlMessage;

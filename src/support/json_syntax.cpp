@@ -13,10 +13,37 @@ namespace {
 
 // The states of Go's scanner (encoding/json/scanner.go), one per step function.
 enum class State : uint8_t {
-  BeginValueOrEmpty, BeginValue, BeginStringOrEmpty, BeginString, EndValue, EndTop,
-  InString, InStringEsc, InStringEscU, InStringEscU1, InStringEscU12, InStringEscU123,
-  Neg, One, Zero, Dot, Dot0, E, ESign, E0,
-  T, Tr, Tru, F, Fa, Fal, Fals, N, Nu, Nul, Error,
+  BeginValueOrEmpty,
+  BeginValue,
+  BeginStringOrEmpty,
+  BeginString,
+  EndValue,
+  EndTop,
+  InString,
+  InStringEsc,
+  InStringEscU,
+  InStringEscU1,
+  InStringEscU12,
+  InStringEscU123,
+  Neg,
+  One,
+  Zero,
+  Dot,
+  Dot0,
+  E,
+  ESign,
+  E0,
+  T,
+  Tr,
+  Tru,
+  F,
+  Fa,
+  Fal,
+  Fals,
+  N,
+  Nu,
+  Nul,
+  Error,
 };
 
 enum class Container : uint8_t { ObjectKey, ObjectValue, ArrayValue };
@@ -39,7 +66,8 @@ size_t SkipPlainStringBytes(std::string_view text, size_t i) {
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
     __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
                                    _mm_cmpeq_epi8(_mm_min_epu8(v, lastControl), v));
-    if (int mask = _mm_movemask_epi8(special)) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    if (int mask = _mm_movemask_epi8(special))
+      return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
   }
 #endif
   while (i < n && data[i] != '"' && data[i] != '\\' && data[i] >= 0x20) ++i;
@@ -131,16 +159,23 @@ class Scanner {
   void BeginValue(unsigned char c, size_t at) {
     if (IsSpace(c)) return;
     switch (c) {
-      case '{': return Push(c, at, Container::ObjectKey, State::BeginStringOrEmpty);
-      case '[': return Push(c, at, Container::ArrayValue, State::BeginValueOrEmpty);
+      case '{':
+        return Push(c, at, Container::ObjectKey, State::BeginStringOrEmpty);
+      case '[':
+        return Push(c, at, Container::ArrayValue, State::BeginValueOrEmpty);
       case '"':
         stringIsKey_ = false;
         return Begin(State::InString, at);
-      case '-': return Begin(State::Neg, at);
-      case '0': return Begin(State::Zero, at);
-      case 't': return Begin(State::T, at);
-      case 'f': return Begin(State::F, at);
-      case 'n': return Begin(State::N, at);
+      case '-':
+        return Begin(State::Neg, at);
+      case '0':
+        return Begin(State::Zero, at);
+      case 't':
+        return Begin(State::T, at);
+      case 'f':
+        return Begin(State::F, at);
+      case 'n':
+        return Begin(State::N, at);
     }
     if (c >= '1' && c <= '9') return Begin(State::One, at);
     Fail(c, "looking for beginning of value");
@@ -220,7 +255,8 @@ class Scanner {
         if (IsSpace(c)) return;
         if (c == ']') return EndValue(c, at);
         return BeginValue(c, at);
-      case State::BeginValue: return BeginValue(c, at);
+      case State::BeginValue:
+        return BeginValue(c, at);
       case State::BeginStringOrEmpty:
         if (IsSpace(c)) return;
         if (c == '}') {
@@ -228,9 +264,12 @@ class Scanner {
           return EndValue(c, at);
         }
         return BeginString(c, at);
-      case State::BeginString: return BeginString(c, at);
-      case State::EndValue: return EndValue(c, at);
-      case State::EndTop: return EndTop(c);
+      case State::BeginString:
+        return BeginString(c, at);
+      case State::EndValue:
+        return EndValue(c, at);
+      case State::EndTop:
+        return EndTop(c);
       case State::InString:
         if (c == '"') return EndString(at);
         if (c == '\\') {
@@ -241,7 +280,14 @@ class Scanner {
         return;
       case State::InStringEsc:
         switch (c) {
-          case 'b': case 'f': case 'n': case 'r': case 't': case '\\': case '/': case '"':
+          case 'b':
+          case 'f':
+          case 'n':
+          case 'r':
+          case 't':
+          case '\\':
+          case '/':
+          case '"':
             state_ = State::InString;
             return;
           case 'u':
@@ -305,17 +351,28 @@ class Scanner {
       case State::E0:
         if (IsDigit(c)) return;
         return EndNumber(c, at);
-      case State::T: return Literal(c, at, 'r', State::Tr, "in literal true (expecting 'r')");
-      case State::Tr: return Literal(c, at, 'u', State::Tru, "in literal true (expecting 'u')");
-      case State::Tru: return Literal(c, at, 'e', State::EndValue, "in literal true (expecting 'e')");
-      case State::F: return Literal(c, at, 'a', State::Fa, "in literal false (expecting 'a')");
-      case State::Fa: return Literal(c, at, 'l', State::Fal, "in literal false (expecting 'l')");
-      case State::Fal: return Literal(c, at, 's', State::Fals, "in literal false (expecting 's')");
-      case State::Fals: return Literal(c, at, 'e', State::EndValue, "in literal false (expecting 'e')");
-      case State::N: return Literal(c, at, 'u', State::Nu, "in literal null (expecting 'u')");
-      case State::Nu: return Literal(c, at, 'l', State::Nul, "in literal null (expecting 'l')");
-      case State::Nul: return Literal(c, at, 'l', State::EndValue, "in literal null (expecting 'l')");
-      case State::Error: return;
+      case State::T:
+        return Literal(c, at, 'r', State::Tr, "in literal true (expecting 'r')");
+      case State::Tr:
+        return Literal(c, at, 'u', State::Tru, "in literal true (expecting 'u')");
+      case State::Tru:
+        return Literal(c, at, 'e', State::EndValue, "in literal true (expecting 'e')");
+      case State::F:
+        return Literal(c, at, 'a', State::Fa, "in literal false (expecting 'a')");
+      case State::Fa:
+        return Literal(c, at, 'l', State::Fal, "in literal false (expecting 'l')");
+      case State::Fal:
+        return Literal(c, at, 's', State::Fals, "in literal false (expecting 's')");
+      case State::Fals:
+        return Literal(c, at, 'e', State::EndValue, "in literal false (expecting 'e')");
+      case State::N:
+        return Literal(c, at, 'u', State::Nu, "in literal null (expecting 'u')");
+      case State::Nu:
+        return Literal(c, at, 'l', State::Nul, "in literal null (expecting 'l')");
+      case State::Nul:
+        return Literal(c, at, 'l', State::EndValue, "in literal null (expecting 'l')");
+      case State::Error:
+        return;
     }
   }
 

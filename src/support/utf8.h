@@ -2,6 +2,7 @@
 // UTF-8 decoding with the strictness of the Go standard library (no surrogates, no overlongs).
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace support {
@@ -12,5 +13,8 @@ struct Utf8Rune {
 };
 
 Utf8Rune DecodeUtf8(std::string_view s);
+
+// Appends the UTF-8 encoding of a code point.
+void AppendUtf8(std::string& out, char32_t codepoint);
 
 }  // namespace support

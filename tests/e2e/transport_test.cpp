@@ -161,8 +161,9 @@ TEST(Transport, GzipAnswersAreUnpackedAndCompressionCanBeSwitchedOff) {
 }
 
 TEST(Transport, RetryAfterIsWaitedOutAtMostTenTimes) {
-  e2e::SimCluster sim(std::string(kSmallCluster).insert(
-      1, R"("faults": [{"path": "/api/v1/namespaces", "status": 429, "retryAfter": 1, "times": 2},
+  e2e::SimCluster sim(
+      std::string(kSmallCluster)
+          .insert(1, R"("faults": [{"path": "/api/v1/namespaces", "status": 429, "retryAfter": 1, "times": 2},
                        {"path": "/api/v1/namespaces/default/pods", "status": 503, "retryAfter": 0, "times": 1},
                        {"path": "/api/v1/nodes", "status": 429, "retryAfter": 0},
                        {"path": "/api/v1/persistentvolumes", "status": 500}],)"));
@@ -188,8 +189,8 @@ TEST(Transport, RetryAfterIsWaitedOutAtMostTenTimes) {
 }
 
 TEST(Transport, ResetConnectionsAreTriedAgainAfterOneSecond) {
-  e2e::SimCluster sim(std::string(kSmallCluster).insert(
-      1, R"("faults": [{"path": "/api/v1/namespaces", "reset": true, "times": 2},
+  e2e::SimCluster sim(
+      std::string(kSmallCluster).insert(1, R"("faults": [{"path": "/api/v1/namespaces", "reset": true, "times": 2},
                        {"path": "/api/v1/nodes", "reset": true}],)"));
   auto start = Clock::now();
   EXPECT_EQ(Check(sim.kubeconfig(), "pods").out, kSmallClusterReport);
@@ -238,7 +239,8 @@ TEST(Transport, StatusBodiesAndPlainAnswersGiveTheLibraryText) {
 }
 
 TEST(Transport, MalformedAndTruncatedAnswers) {
-  std::string pods = R"("objects": {"default": {"pods": [{"ref": "pods/k3d-sb-podlist-kube-system-running-succeeded.json"}]}})";
+  std::string pods =
+      R"("objects": {"default": {"pods": [{"ref": "pods/k3d-sb-podlist-kube-system-running-succeeded.json"}]}})";
   e2e::SimCluster sim(R"({"namespaces": ["default"], )" + pods + R"(, "faults": [
       {"path": "/api/v1/namespaces/default/pods", "garbage": true, "times": 1},
       {"path": "/api/v1/namespaces/default/pods", "body": "{\"kind\":\"PodList\",\"items\":[{", "contentType": "application/json", "times": 1},
@@ -252,8 +254,9 @@ TEST(Transport, MalformedAndTruncatedAnswers) {
   EXPECT_EQ(Check(sim.kubeconfig(), "pods").err, "serializer for text/html doesn't exist\n");
   auto cut = Check(sim.kubeconfig(), "pods");
   EXPECT_EQ(cut.exitCode, 2);
-  EXPECT_TRUE(cut.err.starts_with("stream error when reading response body, may be caused by closed connection. "
-                                  "Please retry. Original error: stream error: stream ID "))
+  EXPECT_TRUE(
+      cut.err.starts_with("stream error when reading response body, may be caused by closed connection. "
+                          "Please retry. Original error: stream error: stream ID "))
       << cut.err;
   EXPECT_NE(cut.err.find("; INTERNAL_ERROR; received from peer\n"), std::string::npos) << cut.err;
 
@@ -290,7 +293,8 @@ TEST(Transport, ConnectionAndCertificateFailures) {
 
   std::string wrongName = EditedKubeconfig(sim, "serverName", "kubernetes.default.svc", "wrong.example");
   auto mismatch = Check(wrongName, "pods");
-  EXPECT_TRUE(mismatch.err.starts_with("Get \"" + url + "\": tls: failed to verify certificate: x509: certificate is valid for "))
+  EXPECT_TRUE(mismatch.err.starts_with("Get \"" + url +
+                                       "\": tls: failed to verify certificate: x509: certificate is valid for "))
       << mismatch.err;
   EXPECT_TRUE(mismatch.err.ends_with(", not wrong.example\n")) << mismatch.err;
   EXPECT_EQ(mismatch.err.find("127.0.0.1, "), std::string::npos) << "a DNS name is checked against DNS names only";
@@ -321,7 +325,8 @@ TEST(Transport, SilentServerEndsWithTheHandshakeTimeout) {
 // namespace order: the report reads as a one-by-one walk.
 TEST(Pipelining, OneRequestPerNamespaceTakenInOrderWithSixteenInFlight) {
   const int n = 60;
-  e2e::SimCluster sim(NamespacesScenario(n, R"(, "faults": [{"path": "/api/v1/namespaces/ns-05/pods", "delayMs": 2000}])"));
+  e2e::SimCluster sim(
+      NamespacesScenario(n, R"(, "faults": [{"path": "/api/v1/namespaces/ns-05/pods", "delayMs": 2000}])"));
   auto r = Check(sim.kubeconfig(), "pods");
   EXPECT_EQ(r.exitCode, 2) << r.err;
   std::string expected = "Pods is Critical";
@@ -354,7 +359,8 @@ TEST(Pipelining, OneRequestPerNamespaceTakenInOrderWithSixteenInFlight) {
 
 TEST(Pipelining, AFailedListDropsTheAnswersOnTheirWay) {
   const int n = 60;
-  e2e::SimCluster sim(NamespacesScenario(n, R"(, "faults": [{"path": "/api/v1/namespaces/ns-03/pods", "status": 403}])"));
+  e2e::SimCluster sim(
+      NamespacesScenario(n, R"(, "faults": [{"path": "/api/v1/namespaces/ns-03/pods", "status": 403}])"));
   auto r = Check(sim.kubeconfig(), "pods");
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_EQ(r.out, "");
@@ -369,8 +375,9 @@ TEST(Pipelining, VeleroClientsPerNamespaceShareTheConnectionAndThePrefetch) {
   for (int i = 0; i < 30; ++i) {
     names += std::string(i ? "," : "") + "\"v" + std::to_string(i) + "\"";
   }
-  e2e::SimCluster sim("{\"namespaces\":[" + names +
-                      R"(],"objects":{"v7":{"backups":[{"ref":"velero-backups/velero-issue5815-partiallyfailed-errors5.yaml"}]}}})");
+  e2e::SimCluster sim(
+      "{\"namespaces\":[" + names +
+      R"(],"objects":{"v7":{"backups":[{"ref":"velero-backups/velero-issue5815-partiallyfailed-errors5.yaml"}]}}})");
   auto r = Check(sim.kubeconfig(), "velerobackups");
   EXPECT_EQ(r.exitCode, 2) << r.err;
   EXPECT_TRUE(r.out.starts_with("VeleroBackups is Critical\n> VeleroBackup v7/")) << r.out;

@@ -31,11 +31,14 @@ TEST(ApiResponse, StatusBodiesGiveTheirMessageVerbatim) {
   EXPECT_EQ(ResponseError({403, kJson, {}, Fixture("api-errors/argo-workflows-issue447-403-list-namespaces-gke.json")}),
             "namespaces is forbidden: User \"system:serviceaccount:default:default\" cannot list namespaces at the "
             "cluster scope: Unknown user \"system:serviceaccount:default:default\"");
-  EXPECT_EQ(ResponseError({500, std::nullopt, {},
+  EXPECT_EQ(ResponseError({500,
+                           std::nullopt,
+                           {},
                            R"({"kind":"Status","apiVersion":"v1","metadata":{},"status":"Failure",)"
                            R"("message":"Internal error occurred: etcdserver: request timed out","code":500})"}),
             "Internal error occurred: etcdserver: request timed out");
-  EXPECT_EQ(ResponseError({404, kJson, {}, R"({"kind":"Status","status":"Failure","message":"pods \u0022x\u0022 not found"})"}),
+  EXPECT_EQ(ResponseError(
+                {404, kJson, {}, R"({"kind":"Status","status":"Failure","message":"pods \u0022x\u0022 not found"})"}),
             "pods \"x\" not found");
   // A Status without a message would end the run with an empty line; its code speaks instead.
   EXPECT_EQ(ResponseError({403, kJson, {}, R"({"kind":"Status","apiVersion":"v1","status":"Failure"})"}),
@@ -50,7 +53,8 @@ TEST(ApiResponse, GenericTextsByStatusCode) {
     std::string resource;
     std::string error;
   } cases[] = {
-      {401, std::nullopt, "", "namespaces", "the server has asked for the client to provide credentials (get namespaces)"},
+      {401, std::nullopt, "", "namespaces",
+       "the server has asked for the client to provide credentials (get namespaces)"},
       {403, kText, "Forbidden by proxy\n", "namespaces", "Forbidden by proxy (get namespaces)"},
       {403, kJson, "{}", "pods", "unknown (get pods)"},
       {404, kText, "404 page not found\n", "backups.velero.io",
@@ -59,7 +63,8 @@ TEST(ApiResponse, GenericTextsByStatusCode) {
        "the server could not find the requested resource (get persistentvolumes pv-1)"},
       {400, kText, "", "pods", "the server rejected our request for an unknown reason (get pods)"},
       {405, kText, "", "pods", "the server does not allow this method on the requested resource (get pods)"},
-      {406, kJson, "{}", "pods", "the server was unable to respond with a content type that the client supports (get pods)"},
+      {406, kJson, "{}", "pods",
+       "the server was unable to respond with a content type that the client supports (get pods)"},
       {406, kText, "only protobuf", "pods", "only protobuf (get pods)"},
       {409, kText, "", "pods", "the server reported a conflict (get pods)"},
       {415, kText, "no such type", "pods", "no such type (get pods)"},
@@ -74,8 +79,10 @@ TEST(ApiResponse, GenericTextsByStatusCode) {
        "an error on the server (\"<h1>oops \\\"x\\\"</h1>\") has prevented the request from succeeding (get pods)"},
       {502, kJson, "{\"error\":1}", "pods",
        "an error on the server (\"unknown\") has prevented the request from succeeding (get pods)"},
-      {418, kText, "", "pods", "the server responded with the status code 418 but did not return more information (get pods)"},
-      {302, kText, "", "pods", "the server responded with the status code 302 but did not return more information (get pods)"},
+      {418, kText, "", "pods",
+       "the server responded with the status code 418 but did not return more information (get pods)"},
+      {302, kText, "", "pods",
+       "the server responded with the status code 302 but did not return more information (get pods)"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(ResponseError({c.status, c.contentType, {}, c.body}, c.resource), c.error) << c.status << " " << c.body;

@@ -64,14 +64,16 @@ class CertificateErrorTest : public ::testing::Test {
 };
 
 TEST_F(CertificateErrorTest, HostNames) {
-  auto cert = MakeCertificate("DNS:localhost,DNS:kubernetes.default.svc,DNS:*.apps.example,IP:127.0.0.1,IP:::1", "api", -60, 3600);
+  auto cert = MakeCertificate("DNS:localhost,DNS:kubernetes.default.svc,DNS:*.apps.example,IP:127.0.0.1,IP:::1", "api",
+                              -60, 3600);
   for (const char* good : {"localhost", "KUBERNETES.default.svc", "x.apps.example", "127.0.0.1", "::1"})
     EXPECT_EQ(kube::HostnameMismatch(cert.get(), good), std::nullopt) << good;
   EXPECT_EQ(kube::HostnameMismatch(cert.get(), "wrong.example"),
             "x509: certificate is valid for localhost, kubernetes.default.svc, *.apps.example, not wrong.example");
   EXPECT_EQ(kube::HostnameMismatch(cert.get(), "a.b.apps.example"),
             "x509: certificate is valid for localhost, kubernetes.default.svc, *.apps.example, not a.b.apps.example");
-  EXPECT_EQ(kube::HostnameMismatch(cert.get(), "10.0.0.1"), "x509: certificate is valid for 127.0.0.1, ::1, not 10.0.0.1");
+  EXPECT_EQ(kube::HostnameMismatch(cert.get(), "10.0.0.1"),
+            "x509: certificate is valid for 127.0.0.1, ::1, not 10.0.0.1");
 
   auto namesOnly = MakeCertificate("DNS:localhost", "api", -60, 3600);
   EXPECT_EQ(kube::HostnameMismatch(namesOnly.get(), "127.0.0.1"),
@@ -104,8 +106,9 @@ TEST_F(CertificateErrorTest, GoOrderValidityThenNameThenChain) {
             "x509: certificate is valid for localhost, not other");
   EXPECT_EQ(kube::CertificateError(valid.get(), X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT, valid.get(), "localhost", now),
             "x509: certificate signed by unknown authority");
-  EXPECT_EQ(kube::CertificateError(valid.get(), X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY, valid.get(), "localhost", now),
-            "x509: certificate signed by unknown authority");
+  EXPECT_EQ(
+      kube::CertificateError(valid.get(), X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY, valid.get(), "localhost", now),
+      "x509: certificate signed by unknown authority");
 }
 
 TEST_F(CertificateErrorTest, ExpiryTimesAreRfc3339) {
@@ -116,8 +119,10 @@ TEST_F(CertificateErrorTest, ExpiryTimesAreRfc3339) {
   gmtime_r(&seconds, &tm);
   char current[32];
   std::strftime(current, sizeof current, "%Y-%m-%dT%H:%M:%SZ", &tm);
-  std::string text = kube::CertificateError(expired.get(), X509_V_ERR_CERT_HAS_EXPIRED, expired.get(), "localhost", now);
-  std::string head = "x509: certificate has expired or is not yet valid: current time " + std::string(current) + " is after ";
+  std::string text =
+      kube::CertificateError(expired.get(), X509_V_ERR_CERT_HAS_EXPIRED, expired.get(), "localhost", now);
+  std::string head =
+      "x509: certificate has expired or is not yet valid: current time " + std::string(current) + " is after ";
   EXPECT_EQ(text.substr(0, head.size()), head);
   EXPECT_EQ(text.size(), head.size() + 20) << text;
 }

@@ -24,8 +24,7 @@ std::string AsServerList(std::string text, const std::string& kind) {
   support::OutlineJson(text, "\"items\"", outline);
   bool isList = false;
   for (const auto& member : outline.members) isList |= member.key == "\"items\"";
-  if (!isList)
-    return "{\"kind\":\"" + kind + "List\",\"apiVersion\":\"v1\",\"items\":[" + text + "]}";
+  if (!isList) return "{\"kind\":\"" + kind + "List\",\"apiVersion\":\"v1\",\"items\":[" + text + "]}";
   for (const char* generic : {"\"kind\": \"List\"", "\"kind\":\"List\""}) {
     if (size_t at = text.find(generic); at != std::string::npos)
       text.replace(at, std::string(generic).size(), "\"kind\":\"" + kind + "List\"");
@@ -49,7 +48,9 @@ std::string ListError(const std::string& body, const std::string& resource = "po
   return "(none)";
 }
 
-std::string PodList(const std::string& items) { return R"({"kind":"PodList","apiVersion":"v1","items":[)" + items + "]}"; }
+std::string PodList(const std::string& items) {
+  return R"({"kind":"PodList","apiVersion":"v1","items":[)" + items + "]}";
+}
 
 TEST(DecodeRecordedObjects, WorkloadLists) {
   auto pods = DecodeFixture<kube::Pod>("pods/k3d-sb-podlist-kube-system-running-succeeded.json", "Pod");
@@ -71,13 +72,15 @@ TEST(DecodeRecordedObjects, WorkloadLists) {
   EXPECT_EQ(pending.at(0).name, "router-default-7bbdcfcf9b-7xdln");
   EXPECT_EQ(pending.at(0).phase, "Pending");
 
-  auto deployments = DecodeFixture<kube::Deployment>("deployments/cac-ocp-deploymentlist-minimumreplicasunavailable.json", "Deployment");
+  auto deployments = DecodeFixture<kube::Deployment>(
+      "deployments/cac-ocp-deploymentlist-minimumreplicasunavailable.json", "Deployment");
   ASSERT_EQ(deployments.size(), 6u);
   for (const auto& d : deployments) {
     EXPECT_EQ(d.specReplicas, 1);
     EXPECT_EQ(d.availableReplicas, 0) << "no status.availableReplicas reads as 0";
   }
-  auto replicaSets = DecodeFixture<kube::ReplicaSet>("replicasets/k3d-sb-rslist-default-scaled-to-zero.json", "ReplicaSet");
+  auto replicaSets =
+      DecodeFixture<kube::ReplicaSet>("replicasets/k3d-sb-rslist-default-scaled-to-zero.json", "ReplicaSet");
   ASSERT_EQ(replicaSets.size(), 2u);
   EXPECT_EQ(replicaSets[0].specReplicas, 0) << "a replicas of 0 is present, not absent";
   EXPECT_EQ(replicaSets[1].specReplicas, 1);
@@ -86,12 +89,15 @@ TEST(DecodeRecordedObjects, WorkloadLists) {
   auto statefulSet = DecodeFixture<kube::StatefulSet>("statefulsets/k9s-sts-nginx-4of4.json", "StatefulSet");
   EXPECT_EQ(statefulSet.at(0).specReplicas, 4);
   EXPECT_EQ(statefulSet.at(0).readyReplicas, 4);
-  EXPECT_TRUE(DecodeFixture<kube::StatefulSet>("statefulsets/k3d-sb-stslist-default-empty.json", "StatefulSet").empty());
-  auto stuck = DecodeFixture<kube::StatefulSet>("statefulsets/cac-ocp-stslist-14-wanted-none-ready.json", "StatefulSet");
+  EXPECT_TRUE(
+      DecodeFixture<kube::StatefulSet>("statefulsets/k3d-sb-stslist-default-empty.json", "StatefulSet").empty());
+  auto stuck =
+      DecodeFixture<kube::StatefulSet>("statefulsets/cac-ocp-stslist-14-wanted-none-ready.json", "StatefulSet");
   EXPECT_EQ(stuck.at(5).specReplicas, 14);
   EXPECT_EQ(stuck.at(5).readyReplicas, 0);
 
-  auto daemonSet = DecodeFixture<kube::DaemonSet>("daemonsets/moshucong-ds-gateway-20-desired-19-available.json", "DaemonSet");
+  auto daemonSet =
+      DecodeFixture<kube::DaemonSet>("daemonsets/moshucong-ds-gateway-20-desired-19-available.json", "DaemonSet");
   EXPECT_EQ(daemonSet.at(0).name, "gateway");
   EXPECT_EQ(daemonSet.at(0).desiredNumberScheduled, 20);
   EXPECT_EQ(daemonSet.at(0).numberAvailable, 19);
@@ -102,14 +108,16 @@ TEST(DecodeRecordedObjects, ConditionsAndClusterLists) {
   ASSERT_EQ(jobs.size(), 2u);
   bool sawBackoff = false;
   for (const auto& job : jobs)
-    for (const auto& c : job.conditions) sawBackoff |= c.type == "Failed" && c.status == "True" && c.reason == "BackoffLimitExceeded";
+    for (const auto& c : job.conditions)
+      sawBackoff |= c.type == "Failed" && c.status == "True" && c.reason == "BackoffLimitExceeded";
   EXPECT_TRUE(sawBackoff);
 
   auto nodes = DecodeFixture<kube::Node>("nodes/kuberang-nodelist-kubeletnotready.json", "Node");
   ASSERT_EQ(nodes.size(), 4u);
   for (const auto& node : nodes) {
     bool notReady = false;
-    for (const auto& c : node.conditions) notReady |= c.type == "Ready" && c.status == "False" && c.reason == "KubeletNotReady";
+    for (const auto& c : node.conditions)
+      notReady |= c.type == "Ready" && c.status == "False" && c.reason == "KubeletNotReady";
     EXPECT_TRUE(notReady) << node.name;
   }
 
@@ -118,17 +126,20 @@ TEST(DecodeRecordedObjects, ConditionsAndClusterLists) {
   for (const auto& ns : namespaces) names.push_back(ns.name);
   EXPECT_EQ(names, (std::vector<std::string>{"default", "kube-system", "kube-public", "kube-node-lease"}));
 
-  auto volumes = DecodeFixture<kube::PersistentVolume>("persistentvolumes/k3d-sb-pvlist-hostpath-bound.json", "PersistentVolume");
+  auto volumes =
+      DecodeFixture<kube::PersistentVolume>("persistentvolumes/k3d-sb-pvlist-hostpath-bound.json", "PersistentVolume");
   ASSERT_EQ(volumes.size(), 4u);
   EXPECT_EQ(volumes[0].phase, "Bound");
   EXPECT_FALSE(volumes[0].csi) << "a hostPath volume has no CSI source";
   ASSERT_TRUE(volumes[0].claimRef);
   EXPECT_FALSE(volumes[0].claimRef->name.empty());
-  auto released = DecodeFixture<kube::PersistentVolume>("persistentvolumes/minikube-pv-hostpath-released.json", "PersistentVolume");
+  auto released =
+      DecodeFixture<kube::PersistentVolume>("persistentvolumes/minikube-pv-hostpath-released.json", "PersistentVolume");
   EXPECT_EQ(released.at(0).phase, "Released");
   EXPECT_EQ(released.at(0).claimRef->namespace_, "default");
 
-  auto claims = DecodeFixture<kube::PersistentVolumeClaim>("persistentvolumeclaims/k3d-sb-pvclist-default-bound.json", "PersistentVolumeClaim");
+  auto claims = DecodeFixture<kube::PersistentVolumeClaim>("persistentvolumeclaims/k3d-sb-pvclist-default-bound.json",
+                                                           "PersistentVolumeClaim");
   ASSERT_EQ(claims.size(), 4u);
   EXPECT_EQ(claims[3].phase, "Bound");
   EXPECT_TRUE(DecodeFixture<kube::Ingress>("ingresses/k3d-sb-ingresslist-default-empty.json", "Ingress").empty());
@@ -173,12 +184,13 @@ TEST(DecodeFields, AbsentNullAndPresent) {
 }
 
 TEST(DecodeFields, IngressAnnotationsAndHosts) {
-  auto ingresses = DecodeList<kube::Ingress>(R"({"kind":"IngressList","items":[{"metadata":{"name":"web","namespace":"shop",)"
-                                             R"("annotations":{"z":"1","orvasse/ignore":"true","a":"x"}},)"
-                                             R"("spec":{"tls":[{"hosts":["a.example","b.example"]},{"secretName":"s"},)"
-                                             R"({"hosts":["c.example"]}],"rules":[{"host":"a.example"},{"http":{}},)"
-                                             R"({"host":"c.example"}]}}]})",
-                                             "ingresses.networking.k8s.io");
+  auto ingresses =
+      DecodeList<kube::Ingress>(R"({"kind":"IngressList","items":[{"metadata":{"name":"web","namespace":"shop",)"
+                                R"("annotations":{"z":"1","orvasse/ignore":"true","a":"x"}},)"
+                                R"("spec":{"tls":[{"hosts":["a.example","b.example"]},{"secretName":"s"},)"
+                                R"({"hosts":["c.example"]}],"rules":[{"host":"a.example"},{"http":{}},)"
+                                R"({"host":"c.example"}]}}]})",
+                                "ingresses.networking.k8s.io");
   const kube::Ingress& ingress = ingresses.at(0);
   EXPECT_EQ(ingress.namespace_, "shop");
   std::vector<std::string> keys;
@@ -265,9 +277,10 @@ TEST(DecodeErrors, BadTimestampsUseGoTimeText) {
   };
   EXPECT_EQ(ListError<kube::VeleroBackup>(backup(R"("2024-03-01 10:15:00Z")"), "backups.velero.io"),
             "parsing time \"2024-03-01 10:15:00Z\" as \"2006-01-02T15:04:05Z07:00\": cannot parse \" 10:15:00Z\" as "
-            "\"T\" (Backup \"velero/b\")");
+            "\"T\" in Go struct field BackupStatus.items.status.expiration (Backup \"velero/b\")");
   EXPECT_EQ(ListError<kube::VeleroBackup>(backup(R"("")"), "backups.velero.io"),
-            "parsing time \"\" as \"2006-01-02T15:04:05Z07:00\": cannot parse \"\" as \"2006\" (Backup \"velero/b\")");
+            "parsing time \"\" as \"2006-01-02T15:04:05Z07:00\": cannot parse \"\" as \"2006\" in Go struct field "
+            "BackupStatus.items.status.expiration (Backup \"velero/b\")");
   EXPECT_EQ(ListError<kube::VeleroBackup>(backup("1700000000"), "backups.velero.io"),
             "json: cannot unmarshal number into Go struct field BackupStatus.items.status.expiration of type string "
             "(Backup \"velero/b\")");

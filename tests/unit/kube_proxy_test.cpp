@@ -6,8 +6,9 @@
 namespace {
 
 TEST(ProxyChoice, EnvironmentRules) {
-  kube::ProxyEnvironment env{"proxy.corp:3128", "http://plain-proxy:80",
-                             " .internal.example, api.example:6443,10.0.0.0/8, 192.168.1.7 ,[fd00::1]:443, *.wild.example"};
+  kube::ProxyEnvironment env{
+      "proxy.corp:3128", "http://plain-proxy:80",
+      " .internal.example, api.example:6443,10.0.0.0/8, 192.168.1.7 ,[fd00::1]:443, *.wild.example"};
   struct Case {
     const char* scheme;
     const char* host;
@@ -24,8 +25,8 @@ TEST(ProxyChoice, EnvironmentRules) {
       {"https", "a.internal.example", "6443", ""},
       {"https", "internal.example", "6443", "http://proxy.corp:3128"},  // ".x" matches sub-domains only
       {"https", "api.example", "6443", ""},
-      {"https", "api.example", "443", "http://proxy.corp:3128"},        // the entry names another port
-      {"https", "sub.api.example", "6443", ""},                         // "x" matches x and its sub-domains
+      {"https", "api.example", "443", "http://proxy.corp:3128"},  // the entry names another port
+      {"https", "sub.api.example", "6443", ""},                   // "x" matches x and its sub-domains
       {"https", "10.1.2.3", "6443", ""},
       {"https", "11.1.2.3", "6443", "http://proxy.corp:3128"},
       {"https", "192.168.1.7", "6443", ""},
@@ -33,7 +34,8 @@ TEST(ProxyChoice, EnvironmentRules) {
       {"https", "fd00::1", "6443", "http://proxy.corp:3128"},
       {"https", "x.wild.example", "6443", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(kube::ChooseProxy("", env, c.scheme, c.host, c.port), c.proxy) << c.host << ":" << c.port;
+  for (const auto& c : cases)
+    EXPECT_EQ(kube::ChooseProxy("", env, c.scheme, c.host, c.port), c.proxy) << c.host << ":" << c.port;
 }
 
 TEST(ProxyChoice, KubeconfigProxyIsUsedForEveryRequest) {

@@ -72,10 +72,12 @@ TEST(ApiPaths, NamesTheClientRefuses) {
     }
     return "(none)";
   };
-  EXPECT_EQ(error([] { kube::ListRequest(kube::resources::kPods, "a/b"); }), "invalid namespace \"a/b\": [may not contain '/']");
+  EXPECT_EQ(error([] { kube::ListRequest(kube::resources::kPods, "a/b"); }),
+            "invalid namespace \"a/b\": [may not contain '/']");
   EXPECT_EQ(error([] { kube::ListRequest(kube::resources::kPods, "a/%"); }),
             "invalid namespace \"a/%\": [may not contain '/' may not contain '%']");
-  EXPECT_EQ(error([] { kube::ListRequest(kube::resources::kPods, ".."); }), "invalid namespace \"..\": [may not be '..']");
+  EXPECT_EQ(error([] { kube::ListRequest(kube::resources::kPods, ".."); }),
+            "invalid namespace \"..\": [may not be '..']");
   EXPECT_EQ(error([] { kube::GetRequest(kube::resources::kPersistentVolumes, "."); }),
             "invalid resource name \".\": [may not be '.']");
   EXPECT_EQ(error([] { kube::GetRequest(kube::resources::kPersistentVolumes, ""); }), "resource name may not be empty");

@@ -30,8 +30,8 @@ TEST(TransferFailure, BeforeTheAnswer) {
   } cases[] = {
       {Facts(CURLE_COULDNT_CONNECT, ECONNREFUSED, "Failed to connect to 127.0.0.1 port 6443"),
        "Get \"" + kUrl + "\": dial tcp 127.0.0.1:6443: connect: connection refused", false},
-      {Facts(CURLE_COULDNT_CONNECT, EHOSTUNREACH), "Get \"" + kUrl + "\": dial tcp 127.0.0.1:6443: connect: no route to host",
-       false},
+      {Facts(CURLE_COULDNT_CONNECT, EHOSTUNREACH),
+       "Get \"" + kUrl + "\": dial tcp 127.0.0.1:6443: connect: no route to host", false},
       {Facts(CURLE_COULDNT_RESOLVE_HOST), "Get \"" + kUrl + "\": dial tcp: lookup 127.0.0.1: no such host", false},
       {Facts(CURLE_OPERATION_TIMEDOUT, 0, "Connection timed out after 30001 milliseconds"),
        "Get \"" + kUrl + "\": dial tcp 127.0.0.1:6443: i/o timeout", false},
@@ -61,13 +61,15 @@ TEST(TransferFailure, ResetNamesBothEnds) {
   TransferFacts facts = Facts(CURLE_RECV_ERROR, ECONNRESET, "Recv failure: Connection reset by peer");
   facts.localAddress = "127.0.0.1:51234";
   auto error = kube::DescribeTransferFailure(facts, kUrl);
-  EXPECT_EQ(error.message, "Get \"" + kUrl + "\": read tcp 127.0.0.1:51234->127.0.0.1:6443: read: connection reset by peer");
+  EXPECT_EQ(error.message,
+            "Get \"" + kUrl + "\": read tcp 127.0.0.1:51234->127.0.0.1:6443: read: connection reset by peer");
   EXPECT_EQ(error.cause, "read tcp 127.0.0.1:51234->127.0.0.1:6443: read: connection reset by peer");
   EXPECT_TRUE(error.retryable);
 }
 
 TEST(TransferFailure, TlsFindings) {
-  TransferFacts facts = Facts(CURLE_PEER_FAILED_VERIFICATION, 0, "SSL certificate problem: unable to get local issuer certificate");
+  TransferFacts facts =
+      Facts(CURLE_PEER_FAILED_VERIFICATION, 0, "SSL certificate problem: unable to get local issuer certificate");
   facts.verifyError = "x509: certificate signed by unknown authority";
   EXPECT_EQ(kube::DescribeTransferFailure(facts, kUrl).message,
             "Get \"" + kUrl + "\": tls: failed to verify certificate: x509: certificate signed by unknown authority");
@@ -108,12 +110,14 @@ TEST(TransferFailure, DuringTheBody) {
   TransferFacts huge = Facts(CURLE_WRITE_ERROR);
   huge.responseStarted = true;
   huge.bodyTooLarge = true;
-  EXPECT_EQ(kube::DescribeTransferFailure(huge, kUrl).message, "Get \"" + kUrl + "\": the answer is larger than 1 GiB");
+  EXPECT_EQ(kube::DescribeTransferFailure(huge, kUrl).message, "Get \"" + kUrl + "\": the answer is larger than 1024 MiB");
 
-  TransferFacts stalled = Facts(CURLE_OPERATION_TIMEDOUT, 0, "Operation too slow. Less than 1 bytes/sec transferred the last 120 seconds");
+  TransferFacts stalled =
+      Facts(CURLE_OPERATION_TIMEDOUT, 0, "Operation too slow. Less than 1 bytes/sec transferred the last 120 seconds");
   stalled.responseStarted = true;
-  EXPECT_EQ(kube::DescribeTransferFailure(stalled, kUrl).message,
-            "unexpected error when reading response body. Please retry. Original error: no data received for 120 seconds");
+  EXPECT_EQ(
+      kube::DescribeTransferFailure(stalled, kUrl).message,
+      "unexpected error when reading response body. Please retry. Original error: no data received for 120 seconds");
 }
 
 }  // namespace
