@@ -15,6 +15,7 @@
 #include "commands/check_statefulsets.h"
 #include "commands/check_velero_backups.h"
 #include "commands/check_velero_schedules.h"
+#include "commands/check_volume_health.h"
 #include "commands/kubeconfig.h"
 #include "commands/root.h"
 #include "common/check_data_container.h"
@@ -88,6 +89,7 @@ void AddCheckCmd(cli::Command& rootCmd) {
   RegisterCheckStatefulSetsCmd(*checkCmd);
   RegisterCheckVeleroBackupsCmd(*checkCmd);
   RegisterCheckVeleroSchedulesCmd(*checkCmd);
+  RegisterCheckVolumeHealthCmd(*checkCmd);
 
   rootCmd.AddCommand(std::move(checkCmd));
 }

@@ -5,7 +5,7 @@
 
 namespace support {
 
-// "no such file or directory" for ENOENT: the C library's text with a lower-case start.
+// "no such file or directory" for ENOENT, "errno N" for a number without a text.
 std::string ErrnoText(int err);
 
 // "<op> <path>: <errno text>", e.g. "open /x: permission denied".

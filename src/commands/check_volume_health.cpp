@@ -1,0 +1,163 @@
+#include "commands/check_volume_health.h"
+
+#include <simdjson.h>
+
+#include <cerrno>
+#include <memory>
+
+#include "commands/check_command.h"
+#include "commands/root.h"
+#include "commands/volume_usage.h"
+#include "support/os_error.h"
+#include "support/printf.h"
+
+namespace commands {
+
+std::string ownNodeName;
+std::string varLibKubeletPath;
+std::string csiPVPluginPath;
+int64_t usedPctWarning = 0;
+int64_t usedPctCritical = 0;
+
+namespace {
+
+// The API's meaning of a volume without a mode.
+constexpr const char* kDefaultVolumeMode = "Filesystem";
+
+std::optional<VolDataJson> DecodeVolDataJson(simdjson::dom::parser& parser, std::string_view text) {
+  simdjson::padded_string padded(text);
+  simdjson::dom::element document;
+  if (parser.parse(padded).get(document) != simdjson::SUCCESS) return std::nullopt;
+  VolDataJson data;
+  if (document.is_null()) return data;
+  simdjson::dom::object object;
+  if (document.get_object().get(object) != simdjson::SUCCESS) return std::nullopt;
+  for (auto [key, value] : object) {
+    std::string* member = key == "driverName" ? &data.DriverName : key == "volumeHandle" ? &data.VolumeHandle : nullptr;
+    if (member == nullptr || value.is_null()) continue;
+    std::string_view string;
+    if (value.get_string().get(string) != simdjson::SUCCESS) return std::nullopt;
+    *member = string;  // a repeated key: the last one counts
+  }
+  return data;
+}
+
+// Empty when the mount path can be queried, otherwise the reason it cannot.
+std::string MountPathProblem(const std::string& mountPath, const MountPathQueries& queries) {
+  int error = queries.stat(mountPath);
+  if (error == 0) return "";
+  if (error == ENOENT) return "Volume handle directory does not exist";
+  return "Failed to open path to CSI mount path, " + support::PathErrorText("stat", mountPath, error);
+}
+
+VolumeHealthSettings SettingsFromOptions() {
+  return {.nodeName = ownNodeName,
+          .pluginRoot = varLibKubeletPath + csiPVPluginPath,
+          .usedWarning = usedPctWarning,
+          .usedCritical = usedPctCritical,
+          .verbose = Verbose};
+}
+
+}  // namespace
+
+std::optional<VolDataJson> DecodeVolDataJson(std::string_view text) {
+  simdjson::dom::parser parser;
+  return DecodeVolDataJson(parser, text);
+}
+
+VolumeHandleDict buildVolumeHandleDict(const std::string& root) {
+  VolumeHandleDict index;
+  simdjson::dom::parser parser;
+  for (const auto& driver : support::ListDirectory(root)) {
+    if (!driver.isDirectory) continue;
+    const std::string driverPath = root + "/" + driver.name;
+    for (const auto& volume : support::ListDirectory(driverPath)) {
+      const std::string volumePath = driverPath + "/" + volume.name;
+      auto content = support::ReadRegularFile(volumePath + "/vol_data.json");
+      if (!content) continue;
+      auto data = DecodeVolDataJson(parser, *content);
+      if (!data) continue;
+      index[data->VolumeHandle] = volumePath;
+    }
+  }
+  return index;
+}
+
+icinga2::SubjectReport JudgeVolume(const kube::VolumeAttachment& attachment, const kube::PersistentVolume& volume,
+                                   const VolumeHandleDict& index, const VolumeHealthSettings& settings,
+                                   const MountPathQueries& queries) {
+  const std::string volumeMode = volume.volumeMode.value_or(kDefaultVolumeMode);
+  const kube::ClaimRef claim = volume.claimRef.value_or(kube::ClaimRef{});
+  std::string mountPath = settings.pluginRoot + "/pv/" + volume.name + "/globalmount";
+  std::string fsType;
+  std::string problem;
+  if (volume.csi) {
+    fsType = volume.csi->fsType;
+    const std::string& handle = volume.csi->volumeHandle;
+    if (handle.empty()) {
+      problem = "Volume handle not specified";
+    } else {
+      if (auto found = index.find(handle); found != index.end()) mountPath = found->second + "/globalmount/" + handle;
+      problem = MountPathProblem(mountPath, queries);
+    }
+  }
+
+  icinga2::SubjectReport line{.Name = volume.name, .Type = "VolumeHealth", .Namespace = claim.namespace_};
+  line.Description = support::Sprintf(
+      "Namespace: %s\nPVC: %s\nNode: %s\nMountPath: %s\nVolume Mode: %s\nFSType: %s\nAttachmentName: %s",
+      claim.namespace_.c_str(), claim.name.c_str(), settings.nodeName.c_str(), mountPath.c_str(), volumeMode.c_str(),
+      fsType.c_str(), attachment.name.c_str());
+
+  if (!problem.empty()) {
+    line.IC2Status = icinga2::STATUS_CRITICAL;
+    line.Summary = problem;
+    return line;
+  }
+  if (!volume.csi || volumeMode != kDefaultVolumeMode) {
+    line.IC2Status = icinga2::STATUS_UNKNOWN;
+    line.Summary = support::Sprintf("Volume type not supported or missing .Spec.CSI data, storageClassName: %s",
+                                    volume.storageClassName.c_str());
+    return line;
+  }
+  support::FileSystemStats stats;
+  if (int error = queries.statFileSystem(mountPath, stats); error != 0) {
+    line.IC2Status = icinga2::STATUS_CRITICAL;
+    line.Summary = "Disk stat failed with err: " + support::ErrnoText(error);
+    return line;
+  }
+  UsageJudgement usage = JudgeUsage(stats, settings.usedWarning, settings.usedCritical, settings.verbose);
+  line.IC2Status = usage.status;
+  line.Summary = std::move(usage.summary);
+  line.Description += usage.descriptionTail;
+  return line;
+}
+
+void RegisterCheckVolumeHealthCmd(cli::Command& checkCmd) {
+  cli::Command& command = AddCheckCommand(checkCmd, "volumehealth", CheckVolumeHealth);
+  command.AddStringOption("nodeName", "", "", "the node this check is running on", &ownNodeName);
+  command.AddStringOption("varPath", "", "/var/lib/kubelet", "the path to /var/lib/kubelet to check",
+                          &varLibKubeletPath);
+  command.AddStringOption("csiPVPluginPath", "", "/plugins/kubernetes.io/csi", "plugin path infix", &csiPVPluginPath);
+  command.AddIntOption("usedWarning", "", 80, "free disk warning threshold in percent", &usedPctWarning);
+  command.AddIntOption("usedCritical", "", 90, "free disk critical threshold in percent", &usedPctCritical);
+  command.MarkOptionRequired("nodeName");
+}
+
+void CheckVolumeHealth(common::CheckDataContainer& container) {
+  auto checkReport = std::make_unique<icinga2::CheckReport>();
+  checkReport->Type = "VolumeHealth";
+  const VolumeHealthSettings settings = SettingsFromOptions();
+  const auto attachments = container.Client->ListVolumeAttachments();
+  const VolumeHandleDict index = buildVolumeHandleDict(settings.pluginRoot);
+  for (const auto& attachment : attachments) {
+    if (attachment.nodeName != settings.nodeName || !attachment.attached) continue;
+    // An inline volume source names no persistent volume to look up.
+    if (!attachment.persistentVolumeName) continue;
+    const kube::PersistentVolume volume = container.Client->GetPersistentVolume(*attachment.persistentVolumeName);
+    if (volume.phase != "Bound") continue;
+    checkReport->AddSubjectReport(JudgeVolume(attachment, volume, index, settings));
+  }
+  container.GetReport().AddCheckReport(std::move(checkReport));
+}
+
+}  // namespace commands

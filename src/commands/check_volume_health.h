@@ -1,0 +1,64 @@
+#pragma once
+// The CSI volumes attached to this node: mount directory present, space and inodes used.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "cli/command.h"
+#include "common/check_data_container.h"
+#include "icinga2/report_subject.h"
+#include "kube/objects.h"
+#include "support/file_system.h"
+
+namespace commands {
+
+extern std::string ownNodeName;
+extern std::string varLibKubeletPath;
+extern std::string csiPVPluginPath;
+extern int64_t usedPctWarning;
+extern int64_t usedPctCritical;
+
+// The members of a volume directory's vol_data.json that the check reads.
+struct VolDataJson {
+  std::string DriverName;
+  std::string VolumeHandle;
+};
+
+// Decodes a whole vol_data.json; nothing unless it is valid JSON holding an object (or
+// null) whose "driverName" and "volumeHandle", where present, are strings or null.
+std::optional<VolDataJson> DecodeVolDataJson(std::string_view text);
+
+// Volume handle -> {root}/{driver entry}/{volume entry}.
+using VolumeHandleDict = std::unordered_map<std::string, std::string>;
+
+// Walks the driver folders below the plugin root (real directories only, not symbolic
+// links) and their volume entries in name order; among equal handles the last one walked
+// wins. Never fails: an unreadable folder or file only leaves entries out.
+VolumeHandleDict buildVolumeHandleDict(const std::string& root);
+
+struct VolumeHealthSettings {
+  std::string nodeName;
+  std::string pluginRoot;
+  int64_t usedWarning = 80;
+  int64_t usedCritical = 90;
+  bool verbose = false;
+};
+
+// The two questions asked of a volume's mount path; tests answer them without a disk.
+struct MountPathQueries {
+  std::function<int(const std::string&)> stat = support::StatPath;
+  std::function<int(const std::string&, support::FileSystemStats&)> statFileSystem = support::StatFileSystem;
+};
+
+// The line for a bound volume attached to this node.
+icinga2::SubjectReport JudgeVolume(const kube::VolumeAttachment& attachment, const kube::PersistentVolume& volume,
+                                   const VolumeHandleDict& index, const VolumeHealthSettings& settings,
+                                   const MountPathQueries& queries = {});
+
+void RegisterCheckVolumeHealthCmd(cli::Command& checkCmd);
+void CheckVolumeHealth(common::CheckDataContainer& container);
+
+}  // namespace commands

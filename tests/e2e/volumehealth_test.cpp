@@ -1,0 +1,408 @@
+// The volume health check on a kubelet folder built by the test: volumes are tmpfs mounts of
+// a fixed size and inode count in a private mount namespace, so every figure is exact.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "mount_namespace.h"
+#include "process.h"
+#include "simcluster.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A recorded CSI volume (ext4, class ebs-sc, Bound) renamed, with its own handle and claim.
+std::string CsiVolume(const std::string& name, const std::string& handle, const std::string& moreSpec = "") {
+  return R"({"ref": "persistentvolumes/eks-csi-pvlist-bound-claimref.yaml", "patch": {"metadata": {"name": ")" + name +
+         R"("}, "spec": {"claimRef": {"namespace": "shop", "name": "data-)" + name +
+         R"("}, "csi": {"volumeHandle": ")" + handle + R"("})" + moreSpec + "}}}";
+}
+
+// A recorded attachment renamed, pointing at volume on node.
+std::string Attachment(const std::string& name, const std::string& volume, const std::string& node = "node-1",
+                       bool attached = true) {
+  return R"({"ref": "volumeattachments/eks-csi-valist-attached-true.yaml", "patch": {"metadata": {"name": ")" + name +
+         R"("}, "spec": {"nodeName": ")" + node + R"(", "source": {"persistentVolumeName": ")" + volume +
+         R"("}}, "status": {"attached": )" + (attached ? "true" : "false") + "}}}";
+}
+
+std::string Scenario(const std::vector<std::string>& volumes, const std::vector<std::string>& attachments) {
+  auto join = [](const std::vector<std::string>& items) {
+    std::string out;
+    for (const auto& item : items) out += (out.empty() ? "" : ",\n") + item;
+    return out;
+  };
+  return R"({"cluster": {"persistentvolumes": [)" + join(volumes) + R"(], "volumeattachments": [)" + join(attachments) +
+         "]}}";
+}
+
+class VolumeHealthCheck : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string why;
+    if (!e2e::EnterPrivateMountNamespace(why)) GTEST_SKIP() << why;
+    char pattern[] = "/tmp/orvasse-kubelet-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    kubelet_ = pattern;
+    // The whole folder on a scratch tmpfs: one unmount takes every volume along.
+    e2e::MountTmpfs(kubelet_, 64 << 20, 10000);
+    root_ = kubelet_ + "/plugins/kubernetes.io/csi";
+    fs::create_directories(root_);
+    pageSize_ = static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+  }
+
+  void TearDown() override {
+    if (kubelet_.empty()) return;
+    e2e::Unmount(kubelet_);
+    rmdir(kubelet_.c_str());
+  }
+
+  // A volume file system at path: blocks pages of space and inodes inodes (0: no inode
+  // count), of which usedBlocks and usedInodes are taken (the root folder is one inode).
+  void VolumeFileSystem(const std::string& path, uint64_t blocks, uint64_t inodes, uint64_t usedBlocks,
+                        uint64_t usedInodes) {
+    fs::create_directories(path);
+    e2e::MountTmpfs(path, blocks * pageSize_, inodes);
+    uint64_t files = 0;
+    if (usedBlocks > 0) {
+      std::ofstream(path + "/data", std::ios::binary) << std::string(usedBlocks * pageSize_, 'x');
+      ++files;
+    }
+    for (; files + 1 < usedInodes; ++files) std::ofstream(path + "/f" + std::to_string(files));
+    struct statfs st {};
+    ASSERT_EQ(statfs(path.c_str(), &st), 0);
+    ASSERT_EQ(st.f_blocks - st.f_bavail, usedBlocks) << path;
+    ASSERT_EQ(st.f_files - st.f_ffree, inodes == 0 ? 0 : usedInodes) << path;
+  }
+
+  void VolData(const std::string& volumeDir, const std::string& handle) {
+    fs::create_directories(volumeDir);
+    std::ofstream(volumeDir + "/vol_data.json")
+        << R"({"driverName":"ebs.csi.aws.com","volumeHandle":")" + handle + R"("})";
+  }
+
+  std::string DefaultPath(const std::string& volume) const { return root_ + "/pv/" + volume + "/globalmount"; }
+
+  e2e::ProcessResult Check(const e2e::SimCluster& sim, std::vector<std::string> args,
+                           const std::vector<std::string>& prefix = {}) {
+    std::vector<std::string> argv = prefix;
+    argv.push_back(e2e::OrvasseBinary());
+    for (std::string word : {"check", "volumehealth", "--kubeconfig"}) argv.push_back(word);
+    argv.push_back(sim.kubeconfig());
+    argv.insert(argv.end(), args.begin(), args.end());
+    e2e::ProcessOptions options;
+    options.extraEnv["HOME"] = "/nonexistent";
+    return e2e::RunProcess(argv, options);
+  }
+
+  // One volume's line and its description as the text output shows them.
+  std::string Line(const std::string& status, const std::string& volume, const std::string& summary,
+                   const std::string& mountPath, const std::string& attachment, const std::string& tail = "",
+                   const std::string& mode = "Filesystem", const std::string& fsType = "ext4",
+                   const std::string& ns = "shop", const std::string& claim = "") const {
+    std::string claimName = claim.empty() && ns == "shop" ? "data-" + volume : claim;
+    std::string name = ns.empty() ? volume : ns + "/" + volume;
+    return "\n> VolumeHealth " + name + " is " + status + ". " + summary + "\n  - Namespace: " + ns +
+           "\n  - PVC: " + claimName + "\n  - Node: node-1\n  - MountPath: " + mountPath +
+           "\n  - Volume Mode: " + mode + "\n  - FSType: " + fsType + "\n  - AttachmentName: " + attachment + tail;
+  }
+
+  std::string kubelet_;
+  std::string root_;
+  uint64_t pageSize_ = 4096;
+};
+
+TEST_F(VolumeHealthCheck, JudgesEveryBoundVolumeAttachedToThisNode) {
+  // Space and inodes against the default thresholds (80 and 90, strictly greater).
+  VolumeFileSystem(DefaultPath("pv-ok"), 100, 100, 10, 10);
+  VolumeFileSystem(DefaultPath("pv-space-80"), 100, 100, 80, 10);
+  VolumeFileSystem(DefaultPath("pv-space-85"), 100, 100, 85, 10);
+  VolumeFileSystem(DefaultPath("pv-space-90"), 100, 100, 90, 10);
+  VolumeFileSystem(DefaultPath("pv-space-95"), 100, 100, 95, 10);
+  VolumeFileSystem(DefaultPath("pv-inodes-85"), 100, 100, 10, 85);
+  VolumeFileSystem(DefaultPath("pv-inodes-95"), 100, 100, 10, 95);
+  // No inode count (judged by space alone), and no figures at all.
+  VolumeFileSystem(DefaultPath("pv-no-inodes"), 100, 0, 50, 0);
+  fs::create_directories(DefaultPath("pv-ramfs"));
+  e2e::MountRamfs(DefaultPath("pv-ramfs"));
+  // A path component that is a file, and an empty handle whose default path exists.
+  std::ofstream(root_ + "/pv/pv-not-a-dir");
+  fs::create_directories(DefaultPath("pv-empty-handle"));
+  // Found in the index; duplicates (the last in name order wins); a driver folder that is a
+  // symbolic link (not searched) and a volume entry that is one (searched).
+  VolData(root_ + "/driver-a/d1f3", "vol-indexed");
+  VolumeFileSystem(root_ + "/driver-a/d1f3/globalmount/vol-indexed", (1 << 30) / pageSize_, 1000, 1, 2);
+  VolData(root_ + "/driver-a/aaa", "vol-dup");
+  VolData(root_ + "/driver-a/mmm", "vol-dup");
+  VolData(root_ + "/driver-b/zzz", "vol-dup");
+  VolumeFileSystem(root_ + "/driver-b/zzz/globalmount/vol-dup", 100, 100, 20, 20);
+  VolData(kubelet_ + "/elsewhere/driver/v1", "vol-linked-driver");
+  fs::create_directories(kubelet_ + "/elsewhere/driver/v1/globalmount/vol-linked-driver");
+  fs::create_directory_symlink(kubelet_ + "/elsewhere/driver", root_ + "/0-linked-driver");
+  VolData(kubelet_ + "/elsewhere/v2", "vol-linked-entry");
+  VolumeFileSystem(kubelet_ + "/elsewhere/v2/globalmount/vol-linked-entry", 100, 100, 30, 30);
+  fs::create_directory_symlink(kubelet_ + "/elsewhere/v2", root_ + "/driver-b/linked-entry");
+  // A block volume whose path exists, and one whose path does not.
+  fs::create_directories(DefaultPath("pv-block"));
+
+  const std::string block = R"(, "volumeMode": "Block")";
+  e2e::SimCluster sim(Scenario(
+      {
+          CsiVolume("pv-ok", "vol-ok"),
+          CsiVolume("pv-space-80", "vol-space-80"),
+          CsiVolume("pv-space-85", "vol-space-85"),
+          CsiVolume("pv-space-90", "vol-space-90"),
+          CsiVolume("pv-space-95", "vol-space-95"),
+          CsiVolume("pv-inodes-85", "vol-inodes-85"),
+          CsiVolume("pv-inodes-95", "vol-inodes-95"),
+          CsiVolume("pv-no-inodes", "vol-no-inodes"),
+          CsiVolume("pv-ramfs", "vol-ramfs"),
+          CsiVolume("pv-missing", "vol-missing"),
+          CsiVolume("pv-not-a-dir", "vol-not-a-dir"),
+          CsiVolume("pv-empty-handle", ""),
+          CsiVolume("pv-indexed", "vol-indexed"),
+          CsiVolume("pv-dup", "vol-dup"),
+          CsiVolume("pv-linked-driver", "vol-linked-driver"),
+          CsiVolume("pv-linked-entry", "vol-linked-entry"),
+          CsiVolume("pv-block", "vol-block", block),
+          CsiVolume("pv-block-missing", "vol-block-missing", block),
+          // Released: no line. Recorded host-path volume: not a CSI volume.
+          R"({"ref": "persistentvolumes/minikube-pv-hostpath-released.json"})",
+          R"({"ref": "persistentvolumes/k3d-sb-pvlist-hostpath-bound.json",
+              "names": ["pvc-d7d9ac1c-e68e-4805-abcc-71037f792a94"]})",
+          // Bound without claim reference or volume mode.
+          CsiVolume("pv-bare", "vol-bare", R"(, "claimRef": null, "volumeMode": null)"),
+      },
+      {
+          Attachment("va-01", "pv-ok"),
+          Attachment("va-02", "pv-space-80"),
+          Attachment("va-03", "pv-space-85"),
+          Attachment("va-04", "pv-space-90"),
+          Attachment("va-05", "pv-space-95"),
+          Attachment("va-06", "pv-inodes-85"),
+          Attachment("va-07", "pv-inodes-95"),
+          Attachment("va-08", "pv-no-inodes"),
+          Attachment("va-09", "pv-ramfs"),
+          Attachment("va-10", "pv-missing"),
+          Attachment("va-11", "pv-not-a-dir"),
+          Attachment("va-12", "pv-empty-handle"),
+          Attachment("va-13", "pv-indexed"),
+          Attachment("va-14", "pv-dup"),
+          Attachment("va-15", "pv-linked-driver"),
+          Attachment("va-16", "pv-linked-entry"),
+          Attachment("va-17", "pv-block"),
+          Attachment("va-18", "pv-block-missing"),
+          Attachment("va-19", "pvc-54fad2fe-4d7b-11e9-9172-0800271788ca"),
+          Attachment("va-20", "pvc-d7d9ac1c-e68e-4805-abcc-71037f792a94"),
+          Attachment("va-21", "pv-bare"),
+          // None of these is this node's attached persistent volume.
+          Attachment("va-22", "pv-ok", "node-2"),
+          Attachment("va-23", "pv-ok", "node-1", false),
+          Attachment("va-24", "pv-ok", "node-10"),
+          Attachment("va-25", "pv-ok", ""),
+          R"({"ref": "volumeattachments/eks-csi-valist-attached-true.yaml", "patch": {"metadata": {"name": "va-26"},
+              "spec": {"nodeName": "node-1", "source": {"persistentVolumeName": null,
+              "inlineVolumeSpec": {"csi": {"driver": "ebs.csi.aws.com", "volumeHandle": "vol-inline"}}}}}})",
+      }));
+
+  const std::string notSupported = "Volume type not supported or missing .Spec.CSI data, storageClassName: ";
+  const std::string missing = "Volume handle directory does not exist";
+  const std::string expected =
+      "VolumeHealth is Critical" +
+      Line("Warning", "pv-space-85", "Volume usage is warning. Usage: 85.00%, Inodes: 10.00%",
+           DefaultPath("pv-space-85"), "va-03", "\n  - Usage: 85.00%, 0.00/0.00 GB\n  - Inodes: 10.00%, 90/100") +
+      Line("Warning", "pv-space-90", "Volume usage is warning. Usage: 90.00%, Inodes: 10.00%",
+           DefaultPath("pv-space-90"), "va-04", "\n  - Usage: 90.00%, 0.00/0.00 GB\n  - Inodes: 10.00%, 90/100") +
+      Line("Critical", "pv-space-95", "Volume usage is critical. Usage: 95.00%, Inodes: 10.00%",
+           DefaultPath("pv-space-95"), "va-05", "\n  - Usage: 95.00%, 0.00/0.00 GB\n  - Inodes: 10.00%, 90/100") +
+      Line("Warning", "pv-inodes-85", "Volume usage is warning. Usage: 10.00%, Inodes: 85.00%",
+           DefaultPath("pv-inodes-85"), "va-06", "\n  - Usage: 10.00%, 0.00/0.00 GB\n  - Inodes: 85.00%, 15/100") +
+      Line("Critical", "pv-inodes-95", "Volume usage is critical. Usage: 10.00%, Inodes: 95.00%",
+           DefaultPath("pv-inodes-95"), "va-07", "\n  - Usage: 10.00%, 0.00/0.00 GB\n  - Inodes: 95.00%, 5/100") +
+      Line("Critical", "pv-missing", missing, DefaultPath("pv-missing"), "va-10") +
+      Line("Critical", "pv-not-a-dir",
+           "Failed to open path to CSI mount path, stat " + DefaultPath("pv-not-a-dir") + ": not a directory",
+           DefaultPath("pv-not-a-dir"), "va-11") +
+      Line("Critical", "pv-empty-handle", "Volume handle not specified", DefaultPath("pv-empty-handle"), "va-12") +
+      Line("Critical", "pv-linked-driver", missing, DefaultPath("pv-linked-driver"), "va-15") +
+      Line("Unknown", "pv-block", notSupported + "ebs-sc", DefaultPath("pv-block"), "va-17", "", "Block") +
+      Line("Critical", "pv-block-missing", missing, DefaultPath("pv-block-missing"), "va-18", "", "Block") +
+      Line("Unknown", "pvc-d7d9ac1c-e68e-4805-abcc-71037f792a94", notSupported + "local-path",
+           DefaultPath("pvc-d7d9ac1c-e68e-4805-abcc-71037f792a94"), "va-20", "", "Filesystem", "", "default",
+           "redis-data-my-release-redis-replicas-0") +
+      Line("Critical", "pv-bare", missing, DefaultPath("pv-bare"), "va-21", "", "Filesystem", "ext4", "", "") +
+      // OK lines come after the problems, whatever --includeOk says.
+      Line("Ok", "pv-ok", "Volume usage is OK. Used disk 10.00%, Inodes: 10.00%", DefaultPath("pv-ok"), "va-01",
+           "\n  - Usage: 10.00%, 0.00/0.00 GB\n  - Inodes: 10.00%, 90/100") +
+      Line("Ok", "pv-space-80", "Volume usage is OK. Used disk 80.00%, Inodes: 10.00%", DefaultPath("pv-space-80"),
+           "va-02", "\n  - Usage: 80.00%, 0.00/0.00 GB\n  - Inodes: 10.00%, 90/100") +
+      Line("Ok", "pv-no-inodes", "Volume usage is OK. Used disk 50.00%, Inodes: NaN%", DefaultPath("pv-no-inodes"),
+           "va-08", "\n  - Usage: 50.00%, 0.00/0.00 GB\n  - Inodes: NaN%, 0/0") +
+      Line("Ok", "pv-ramfs", "Volume usage is OK. Used disk NaN%, Inodes: NaN%", DefaultPath("pv-ramfs"), "va-09",
+           "\n  - Usage: NaN%, 0.00/0.00 GB\n  - Inodes: NaN%, 0/0") +
+      Line("Ok", "pv-indexed", "Volume usage is OK. Used disk 0.00%, Inodes: 0.20%",
+           root_ + "/driver-a/d1f3/globalmount/vol-indexed", "va-13",
+           "\n  - Usage: 0.00%, 0.00/1.00 GB\n  - Inodes: 0.20%, 998/1,000") +
+      Line("Ok", "pv-dup", "Volume usage is OK. Used disk 20.00%, Inodes: 20.00%",
+           root_ + "/driver-b/zzz/globalmount/vol-dup", "va-14",
+           "\n  - Usage: 20.00%, 0.00/0.00 GB\n  - Inodes: 20.00%, 80/100") +
+      Line("Ok", "pv-linked-entry", "Volume usage is OK. Used disk 30.00%, Inodes: 30.00%",
+           root_ + "/driver-b/linked-entry/globalmount/vol-linked-entry", "va-16",
+           "\n  - Usage: 30.00%, 0.00/0.00 GB\n  - Inodes: 30.00%, 70/100");
+
+  for (const char* includeOk : {"", "--includeOk"}) {
+    std::vector<std::string> args{"--nodeName", "node-1", "--varPath", kubelet_};
+    if (*includeOk) args.push_back(includeOk);
+    sim.ClearRequests();
+    auto r = Check(sim, args);
+    EXPECT_EQ(r.out, expected) << includeOk;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.exitCode, 2);
+
+    // One list, then one get per attached volume of this node, in list order.
+    std::vector<std::string> requests{"/apis/storage.k8s.io/v1/volumeattachments"};
+    for (const char* volume : {"pv-ok",
+                               "pv-space-80",
+                               "pv-space-85",
+                               "pv-space-90",
+                               "pv-space-95",
+                               "pv-inodes-85",
+                               "pv-inodes-95",
+                               "pv-no-inodes",
+                               "pv-ramfs",
+                               "pv-missing",
+                               "pv-not-a-dir",
+                               "pv-empty-handle",
+                               "pv-indexed",
+                               "pv-dup",
+                               "pv-linked-driver",
+                               "pv-linked-entry",
+                               "pv-block",
+                               "pv-block-missing",
+                               "pvc-54fad2fe-4d7b-11e9-9172-0800271788ca",
+                               "pvc-d7d9ac1c-e68e-4805-abcc-71037f792a94",
+                               "pv-bare"})
+      requests.push_back(std::string("/api/v1/persistentvolumes/") + volume);
+    EXPECT_EQ(sim.RequestPaths(), requests);
+  }
+}
+
+TEST_F(VolumeHealthCheck, ThresholdsPluginPathAndVerboseFigures) {
+  // The plugin folder elsewhere: --varPath and --csiPVPluginPath are joined as they are.
+  const std::string mountPath = kubelet_ + "/custom/csi/pv/pv-a/globalmount";
+  VolumeFileSystem(mountPath, 100, 200, 60, 20);
+  e2e::SimCluster sim(Scenario({CsiVolume("pv-a", "vol-a")}, {Attachment("va-a", "pv-a")}));
+
+  struct statfs st {};
+  ASSERT_EQ(statfs(mountPath.c_str(), &st), 0);
+  char raw[512];
+  std::snprintf(raw, sizeof raw,
+                "{Type:%ld Bsize:%ld Blocks:100 Bfree:40 Bavail:40 Files:200 Ffree:180 Fsid:{Val:[%d %d]} "
+                "Namelen:%ld Frsize:%ld Flags:%ld Spare:[0 0 0 0]}",
+                static_cast<long>(st.f_type), static_cast<long>(st.f_bsize), st.f_fsid.__val[0], st.f_fsid.__val[1],
+                static_cast<long>(st.f_namelen), static_cast<long>(st.f_frsize), static_cast<long>(st.f_flags));
+  const std::string tail = "\n  - Usage: 60.00%, 0.00/0.00 GB\n  - Inodes: 10.00%, 180/200";
+
+  struct Case {
+    std::vector<std::string> options;
+    std::string out;
+    int exitCode;
+  } cases[] = {
+      {{"--usedWarning", "50"},
+       "VolumeHealth is Warning" +
+           Line("Warning", "pv-a", "Volume usage is warning. Usage: 60.00%, Inodes: 10.00%", mountPath, "va-a", tail),
+       1},
+      {{"--usedWarning=5", "--usedCritical=0x3b"},  // 59
+       "VolumeHealth is Critical" +
+           Line("Critical", "pv-a", "Volume usage is critical. Usage: 60.00%, Inodes: 10.00%", mountPath, "va-a", tail),
+       2},
+      {{"--usedCritical", "60"},
+       "VolumeHealth is Ok" +
+           Line("Ok", "pv-a", "Volume usage is OK. Used disk 60.00%, Inodes: 10.00%", mountPath, "va-a", tail),
+       0},
+      {{"-v"},
+       "Preparing check data ...\nconverting check data for stdout ...\nVolumeHealth is Ok" +
+           Line("Ok", "pv-a", "Volume usage is OK. Used disk 60.00%, Inodes: 10.00%", mountPath, "va-a",
+                tail + "\n  - Raw Statfs: " + raw),
+       0},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args{"--nodeName", "node-1", "--varPath", kubelet_, "--csiPVPluginPath", "/custom/csi"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    auto r = Check(sim, args);
+    EXPECT_EQ(r.out, c.out) << c.options[0];
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.options[0];
+  }
+}
+
+TEST_F(VolumeHealthCheck, NodeNameIsMatchedExactlyAndMayBeEmpty) {
+  fs::create_directories(DefaultPath("pv-a"));
+  e2e::SimCluster sim(Scenario({CsiVolume("pv-a", "vol-a", R"(, "volumeMode": "Block")")},
+                               {Attachment("va-a", "pv-a", ""), Attachment("va-b", "pv-a", "node-1")}));
+  const std::string line =
+      "\n> VolumeHealth shop/pv-a is Unknown. Volume type not supported or missing .Spec.CSI "
+      "data, storageClassName: ebs-sc\n  - Namespace: shop\n  - PVC: data-pv-a\n  - Node: ";
+  const std::string rest =
+      "\n  - MountPath: " + DefaultPath("pv-a") + "\n  - Volume Mode: Block\n  - FSType: ext4\n  - AttachmentName: ";
+
+  auto r = Check(sim, {"--nodeName", "", "--varPath", kubelet_});
+  EXPECT_EQ(r.out, "VolumeHealth is Unknown" + line + rest + "va-a");
+  EXPECT_EQ(r.exitCode, 3);
+
+  r = Check(sim, {"--nodeName=node-1", "--varPath", kubelet_});
+  EXPECT_EQ(r.out, "VolumeHealth is Unknown" + line + "node-1" + rest + "va-b");
+
+  // No attachment of this node: the check has no lines and is OK.
+  for (const char* node : {"node-", "NODE-1", "node-1 "}) {
+    r = Check(sim, {"--nodeName", node, "--varPath", kubelet_});
+    EXPECT_EQ(r.out, "VolumeHealth is Ok") << node;
+    EXPECT_EQ(r.exitCode, 0) << node;
+  }
+}
+
+TEST_F(VolumeHealthCheck, NodeNameIsRequiredOnceConnected) {
+  e2e::SimCluster sim(Scenario({}, {}));
+  auto r = Check(sim, {"--varPath", kubelet_});
+  EXPECT_EQ(r.out, "required flag(s) \"nodeName\" not set\n");
+  EXPECT_TRUE(r.err.starts_with("Error: required flag(s) \"nodeName\" not set\n")) << r.err;
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_TRUE(sim.RequestPaths().empty());
+
+  // A connection that cannot be set up ends the run before the option is missed.
+  e2e::ProcessOptions options;
+  options.extraEnv["HOME"] = "/nonexistent";
+  r = e2e::RunOrvasse({"check", "volumehealth", "--kubeconfig", kubelet_ + "/no-such-kubeconfig"}, options);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("no-such-kubeconfig"), std::string::npos) << r.err;
+  EXPECT_EQ(r.exitCode, 2);
+}
+
+TEST_F(VolumeHealthCheck, MountPathThatMayNotBeExaminedIsCritical) {
+  // A folder of another user, closed to others; the check runs as root without the
+  // capabilities that would let it look inside anyway.
+  const std::string closed = root_ + "/pv/pv-a";
+  fs::create_directories(closed + "/globalmount");
+  ASSERT_EQ(chown(closed.c_str(), 65534, 65534), 0);
+  ASSERT_EQ(chmod(closed.c_str(), 0700), 0);
+  e2e::SimCluster sim(Scenario({CsiVolume("pv-a", "vol-a")}, {Attachment("va-a", "pv-a")}));
+
+  auto r = Check(sim, {"--nodeName", "node-1", "--varPath", kubelet_},
+                 {"/usr/bin/setpriv", "--bounding-set", "-dac_override,-dac_read_search", "--"});
+  EXPECT_EQ(r.out, "VolumeHealth is Critical" + Line("Critical", "pv-a",
+                                                     "Failed to open path to CSI mount path, stat " +
+                                                         DefaultPath("pv-a") + ": permission denied",
+                                                     DefaultPath("pv-a"), "va-a"));
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.exitCode, 2);
+}
+
+}  // namespace

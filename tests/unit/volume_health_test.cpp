@@ -1,0 +1,312 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+
+#include "commands/check_volume_health.h"
+#include "scratch_files.h"
+
+namespace fs = std::filesystem;
+using commands::buildVolumeHandleDict;
+using commands::DecodeVolDataJson;
+using commands::JudgeVolume;
+using commands::MountPathQueries;
+using commands::VolumeHandleDict;
+using commands::VolumeHealthSettings;
+
+TEST(DecodeVolDataJson, ReadsTheTwoStringMembers) {
+  auto data = DecodeVolDataJson(
+      R"({"attachmentID":"csi-1","driverName":"ebs.csi.aws.com","nodeName":"n1","specVolID":"pv-1",)"
+      R"("volumeHandle":"vol-0abc","volumeLifecycleMode":"Persistent","extra":{"a":[1,2.5,null,true]}})");
+  ASSERT_TRUE(data);
+  EXPECT_EQ(data->DriverName, "ebs.csi.aws.com");
+  EXPECT_EQ(data->VolumeHandle, "vol-0abc");
+
+  struct Case {
+    const char* text;
+    const char* handle;
+  } accepted[] = {
+      {"{}", ""},
+      {"null", ""},
+      {" \n{\"volumeHandle\":\"h\"}\n", "h"},
+      {R"({"volumeHandle":null,"driverName":null})", ""},
+      {R"({"volumeHandle":"first","volumeHandle":"second"})", "second"},
+      {R"({"volumeHandle":"kept","volumeHandle":null})", "kept"},
+      {R"({"volumeHandle":"a\u00e9\n\"b"})", "a\xc3\xa9\n\"b"},
+      {R"({"VolumeHandle":"other key"})", ""},
+  };
+  for (const auto& c : accepted) {
+    auto decoded = DecodeVolDataJson(c.text);
+    ASSERT_TRUE(decoded) << c.text;
+    EXPECT_EQ(decoded->VolumeHandle, c.handle) << c.text;
+  }
+}
+
+TEST(DecodeVolDataJson, RefusesWhatIsNotAnObjectWithStringMembers) {
+  for (const char* text :
+       {"", "   ", "[]", "\"h\"", "42", "{", R"({"volumeHandle":"h"} x)", R"({"volumeHandle":"h"}{})",
+        R"({"volumeHandle":5})", R"({"driverName":["d"]})", R"({"volumeHandle":"h","x":[1,}})",
+        R"({'volumeHandle':'h'})", "{\"volumeHandle\":\"\xff\"}"})
+    EXPECT_FALSE(DecodeVolDataJson(text)) << text;
+}
+
+namespace {
+
+class PluginTree : public ::testing::Test {
+ protected:
+  void Write(const std::string& relative, const std::string& content) { scratch_.Write(relative, content); }
+  void VolData(const std::string& volumeDir, const std::string& handle) {
+    Write(volumeDir + "/vol_data.json", R"({"driverName":"d","volumeHandle":")" + handle + R"("})");
+  }
+
+  testing_files::ScratchDir scratch_;
+  const std::string root_ = scratch_.path();
+};
+
+}  // namespace
+
+TEST_F(PluginTree, IndexesEveryDecodableFileUnderRealDriverDirectories) {
+  VolData("driver-a/d1f3", "h-1");
+  VolData("driver-a/e2", "h-2");
+  VolData("driver-b/x", "h-3");
+  fs::create_directories(root_ + "/pv/pvc-1/globalmount");  // no vol_data.json: nothing to index
+  EXPECT_EQ(buildVolumeHandleDict(root_),
+            (VolumeHandleDict{
+                {"h-1", root_ + "/driver-a/d1f3"}, {"h-2", root_ + "/driver-a/e2"}, {"h-3", root_ + "/driver-b/x"}}));
+}
+
+TEST_F(PluginTree, LaterDuplicatesWinInByteOrderOfNames) {
+  // Byte order puts "B" before "a", and "v10" before "v9".
+  VolData("a/v9", "same");
+  VolData("a/v10", "same");
+  VolData("B/z", "same");
+  VolData("B/y", "other");
+  VolData("a/w", "other");
+  EXPECT_EQ(buildVolumeHandleDict(root_), (VolumeHandleDict{{"same", root_ + "/a/v9"}, {"other", root_ + "/a/w"}}));
+}
+
+TEST_F(PluginTree, FollowsVolumeLinksButNotDriverLinks) {
+  testing_files::ScratchDir elsewhereDir;
+  const std::string& elsewhere = elsewhereDir.path();
+  fs::create_directories(elsewhere + "/driver/vol");
+  std::ofstream(elsewhere + "/driver/vol/vol_data.json") << R"({"volumeHandle":"via-driver-link"})";
+  fs::create_directories(elsewhere + "/vol2");
+  std::ofstream(elsewhere + "/vol2/vol_data.json") << R"({"volumeHandle":"via-volume-link"})";
+  std::ofstream(elsewhere + "/file.json") << R"({"volumeHandle":"via-file-link"})";
+  fs::create_directory_symlink(elsewhere + "/driver", root_ + "/linked-driver");
+  fs::create_directories(root_ + "/real-driver");
+  fs::create_directory_symlink(elsewhere + "/vol2", root_ + "/real-driver/linked-vol");
+  // A vol_data.json that is itself a link is read through it.
+  fs::create_directories(root_ + "/real-driver/v3");
+  fs::create_symlink(elsewhere + "/file.json", root_ + "/real-driver/v3/vol_data.json");
+
+  EXPECT_EQ(buildVolumeHandleDict(root_), (VolumeHandleDict{{"via-volume-link", root_ + "/real-driver/linked-vol"},
+                                                            {"via-file-link", root_ + "/real-driver/v3"}}));
+}
+
+TEST_F(PluginTree, LeavesOutEverythingItCannotReadOrDecode) {
+  VolData("d/good", "good");
+  Write("d/garbage/vol_data.json", "not json");
+  Write("d/empty/vol_data.json", "");
+  Write("d/wrong-type/vol_data.json", R"({"volumeHandle":1})");
+  Write("plain-file", "{}");                               // a root entry that is no directory
+  Write("d/file-entry", "{}");                             // a volume entry that is a file: no vol_data.json below it
+  fs::create_directories(root_ + "/d/dir/vol_data.json");  // a directory of that name
+  fs::create_directories(root_ + "/d/fifo");
+  ASSERT_EQ(mkfifo((root_ + "/d/fifo/vol_data.json").c_str(), 0600), 0);  // would block a plain read
+  fs::create_symlink(root_ + "/missing", root_ + "/d/dangling");
+  fs::create_directories(root_ + "/d/broken-link");
+  fs::create_symlink(root_ + "/missing.json", root_ + "/d/broken-link/vol_data.json");
+  VolData("d/null-handle", "");
+
+  EXPECT_EQ(buildVolumeHandleDict(root_),
+            (VolumeHandleDict{{"good", root_ + "/d/good"}, {"", root_ + "/d/null-handle"}}));
+}
+
+TEST(BuildVolumeHandleDict, MissingOrUnlistableRootGivesAnEmptyIndex) {
+  EXPECT_TRUE(buildVolumeHandleDict("/nonexistent/plugins/kubernetes.io/csi").empty());
+  EXPECT_TRUE(buildVolumeHandleDict("").empty());
+  EXPECT_TRUE(buildVolumeHandleDict("/etc/hostname").empty());
+}
+
+namespace {
+
+const char* kRoot = "/var/lib/kubelet/plugins/kubernetes.io/csi";
+
+kube::VolumeAttachment Attachment() {
+  return {.name = "csi-abc", .nodeName = "node-1", .persistentVolumeName = "pv-1", .attached = true};
+}
+
+kube::PersistentVolume CsiVolume(const std::string& handle = "vol-1", const std::string& mode = "Filesystem") {
+  return {.name = "pv-1",
+          .phase = "Bound",
+          .claimRef = kube::ClaimRef{.namespace_ = "shop", .name = "data-db-0"},
+          .csi = kube::CsiSource{.volumeHandle = handle, .fsType = "ext4"},
+          .volumeMode = mode,
+          .storageClassName = "fast"};
+}
+
+VolumeHealthSettings Settings(bool verbose = false) {
+  return {.nodeName = "node-1", .pluginRoot = kRoot, .usedWarning = 80, .usedCritical = 90, .verbose = verbose};
+}
+
+// Answers every stat with statError and every statfs with the given figures or error,
+// recording the paths asked about.
+struct FakeDisk {
+  int statError = 0;
+  int statfsError = 0;
+  support::FileSystemStats stats;
+  std::vector<std::string> asked;
+
+  MountPathQueries Queries() {
+    return {.stat =
+                [this](const std::string& path) {
+                  asked.push_back("stat " + path);
+                  return statError;
+                },
+            .statFileSystem =
+                [this](const std::string& path, support::FileSystemStats& out) {
+                  asked.push_back("statfs " + path);
+                  out = stats;
+                  return statfsError;
+                }};
+  }
+};
+
+std::string BaseDescription(const std::string& mountPath, const std::string& mode = "Filesystem",
+                            const std::string& fsType = "ext4") {
+  return "Namespace: shop\nPVC: data-db-0\nNode: node-1\nMountPath: " + mountPath + "\nVolume Mode: " + mode +
+         "\nFSType: " + fsType + "\nAttachmentName: csi-abc";
+}
+
+}  // namespace
+
+TEST(JudgeVolume, MeasuresAFileSystemVolumeAtItsIndexedMountPath) {
+  FakeDisk disk;
+  disk.stats.Bsize = 4096;
+  disk.stats.Blocks = 1000;
+  disk.stats.Bavail = 500;
+  disk.stats.Files = 100;
+  disk.stats.Ffree = 99;
+  const std::string volumeDir = std::string(kRoot) + "/driver-a/d1f3";
+  const std::string mountPath = volumeDir + "/globalmount/vol-1";
+
+  auto line = JudgeVolume(Attachment(), CsiVolume(), {{"vol-1", volumeDir}}, Settings(), disk.Queries());
+  EXPECT_EQ(line.Name, "pv-1");
+  EXPECT_EQ(line.Type, "VolumeHealth");
+  EXPECT_EQ(line.Namespace, "shop");
+  EXPECT_EQ(line.IC2Status, icinga2::STATUS_OK);
+  EXPECT_EQ(line.Summary, "Volume usage is OK. Used disk 50.00%, Inodes: 1.00%");
+  EXPECT_EQ(line.Description, BaseDescription(mountPath) + "\nUsage: 50.00%, 0.00/0.00 GB\nInodes: 1.00%, 99/100");
+  EXPECT_EQ(disk.asked, (std::vector<std::string>{"stat " + mountPath, "statfs " + mountPath}));
+
+  auto verbose = JudgeVolume(Attachment(), CsiVolume(), {{"vol-1", volumeDir}}, Settings(true), disk.Queries());
+  EXPECT_TRUE(verbose.Description.starts_with(line.Description + "\nRaw Statfs: {Type:0 Bsize:4096 Blocks:1000 "))
+      << verbose.Description;
+}
+
+TEST(JudgeVolume, OutcomesForVolumesThatCannotBeMeasured) {
+  const std::string defaultPath = std::string(kRoot) + "/pv/pv-1/globalmount";
+  struct Case {
+    const char* what;
+    kube::PersistentVolume volume;
+    int statError;
+    int statfsError;
+    icinga2::Status status;
+    std::string summary;
+    std::string description;
+    std::vector<std::string> asked;
+  } cases[] = {
+      {"handle not in the index",
+       CsiVolume("vol-x"),
+       ENOENT,
+       0,
+       icinga2::STATUS_CRITICAL,
+       "Volume handle directory does not exist",
+       BaseDescription(defaultPath),
+       {"stat " + defaultPath}},
+      {"mount path unreadable",
+       CsiVolume("vol-x"),
+       EACCES,
+       0,
+       icinga2::STATUS_CRITICAL,
+       "Failed to open path to CSI mount path, stat " + defaultPath + ": permission denied",
+       BaseDescription(defaultPath),
+       {"stat " + defaultPath}},
+      {"a path component is a file",
+       CsiVolume("vol-x"),
+       ENOTDIR,
+       0,
+       icinga2::STATUS_CRITICAL,
+       "Failed to open path to CSI mount path, stat " + defaultPath + ": not a directory",
+       BaseDescription(defaultPath),
+       {"stat " + defaultPath}},
+      {"empty handle: nothing is asked",
+       CsiVolume(""),
+       0,
+       0,
+       icinga2::STATUS_CRITICAL,
+       "Volume handle not specified",
+       BaseDescription(defaultPath),
+       {}},
+      {"statfs fails",
+       CsiVolume("vol-x"),
+       0,
+       EIO,
+       icinga2::STATUS_CRITICAL,
+       "Disk stat failed with err: input/output error",
+       BaseDescription(defaultPath),
+       {"stat " + defaultPath, "statfs " + defaultPath}},
+      {"block volume present",
+       CsiVolume("vol-x", "Block"),
+       0,
+       0,
+       icinga2::STATUS_UNKNOWN,
+       "Volume type not supported or missing .Spec.CSI data, storageClassName: fast",
+       BaseDescription(defaultPath, "Block"),
+       {"stat " + defaultPath}},
+      {"block volume missing: the path test comes first",
+       CsiVolume("vol-x", "Block"),
+       ENOENT,
+       0,
+       icinga2::STATUS_CRITICAL,
+       "Volume handle directory does not exist",
+       BaseDescription(defaultPath, "Block"),
+       {"stat " + defaultPath}},
+  };
+  for (auto& c : cases) {
+    FakeDisk disk{.statError = c.statError, .statfsError = c.statfsError};
+    auto line = JudgeVolume(Attachment(), c.volume, {{"vol-1", "/elsewhere"}}, Settings(), disk.Queries());
+    EXPECT_EQ(line.IC2Status, c.status) << c.what;
+    EXPECT_EQ(line.Summary, c.summary) << c.what;
+    EXPECT_EQ(line.Description, c.description) << c.what;
+    EXPECT_EQ(disk.asked, c.asked) << c.what;
+  }
+}
+
+TEST(JudgeVolume, VolumesWithoutCsiOrWithoutOptionalFields) {
+  const std::string defaultPath = std::string(kRoot) + "/pv/pv-1/globalmount";
+  FakeDisk disk;
+
+  kube::PersistentVolume hostPath = CsiVolume();
+  hostPath.csi.reset();
+  hostPath.storageClassName = "";
+  auto line = JudgeVolume(Attachment(), hostPath, {}, Settings(), disk.Queries());
+  EXPECT_EQ(line.IC2Status, icinga2::STATUS_UNKNOWN);
+  EXPECT_EQ(line.Summary, "Volume type not supported or missing .Spec.CSI data, storageClassName: ");
+  EXPECT_EQ(line.Description, BaseDescription(defaultPath, "Filesystem", ""));
+  EXPECT_TRUE(disk.asked.empty());
+
+  // No claim reference: empty namespace and claim; no mode: a file system, as the API implies.
+  kube::PersistentVolume bare = CsiVolume();
+  bare.claimRef.reset();
+  bare.volumeMode.reset();
+  line = JudgeVolume(Attachment(), bare, {}, Settings(), disk.Queries());
+  EXPECT_EQ(line.Namespace, "");
+  EXPECT_EQ(line.IC2Status, icinga2::STATUS_OK);
+  EXPECT_TRUE(line.Description.starts_with("Namespace: \nPVC: \nNode: node-1\nMountPath: " + defaultPath +
+                                           "\nVolume Mode: Filesystem\n"))
+      << line.Description;
+}
