@@ -6,8 +6,9 @@
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 
-#include <memory>
 #include <vector>
+
+#include "net/handles.h"
 
 namespace kube {
 namespace {
@@ -25,7 +26,7 @@ struct PemBlock {
 class PemReader {
  public:
   explicit PemReader(std::string_view text)
-      : bio_(BIO_new_mem_buf(text.data(), static_cast<int>(text.size())), BIO_free) {}
+      : bio_(BIO_new_mem_buf(text.data(), static_cast<int>(text.size()))) {}
   ~PemReader() { ERR_clear_error(); }
 
   std::optional<PemBlock> Next() {
@@ -48,28 +49,25 @@ class PemReader {
   bool HasRest() const { return bio_ && BIO_pending(bio_.get()) > 0; }
 
  private:
-  std::unique_ptr<BIO, decltype(&BIO_free)> bio_;
+  net::BioPtr bio_;
 };
 
-using X509Ptr = std::unique_ptr<X509, decltype(&X509_free)>;
-using KeyPtr = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
-
-X509Ptr ParseCertificate(const std::string& der) {
+net::X509Ptr ParseCertificate(const std::string& der) {
   const auto* p = reinterpret_cast<const unsigned char*>(der.data());
   X509* cert = d2i_X509(nullptr, &p, static_cast<long>(der.size()));
   if (cert == nullptr || p != reinterpret_cast<const unsigned char*>(der.data()) + der.size()) {
     ERR_clear_error();
     X509_free(cert);
-    return {nullptr, X509_free};
+    return nullptr;
   }
-  return {cert, X509_free};
+  return net::X509Ptr(cert);
 }
 
-KeyPtr ParsePrivateKey(const std::string& der) {
+net::EvpPkeyPtr ParsePrivateKey(const std::string& der) {
   const auto* p = reinterpret_cast<const unsigned char*>(der.data());
   EVP_PKEY* key = d2i_AutoPrivateKey(nullptr, &p, static_cast<long>(der.size()));
   ERR_clear_error();
-  return {key, EVP_PKEY_free};
+  return net::EvpPkeyPtr(key);
 }
 
 bool IsCertificateBlock(const PemBlock& block) { return block.type == "CERTIFICATE" && !block.hasHeaders; }
@@ -150,9 +148,9 @@ std::optional<std::string> KeyPairProblem(std::string_view certPem, std::string_
            GoList(skipped);
   }
 
-  X509Ptr leaf = ParseCertificate(leafDer);
+  net::X509Ptr leaf = ParseCertificate(leafDer);
   if (!leaf) return kMalformedCertificate;
-  KeyPtr key = ParsePrivateKey(keyBlock->der);
+  net::EvpPkeyPtr key = ParsePrivateKey(keyBlock->der);
   if (!key) return "tls: failed to parse private key";
   if (!IsKnownKeyType(EVP_PKEY_get_base_id(key.get()))) return "tls: found unknown private key type in PKCS#8 wrapping";
   EVP_PKEY* publicKey = X509_get0_pubkey(leaf.get());

@@ -45,9 +45,9 @@ std::string AddressText(const char* ip, long port) {
 struct Transport::Exchange {
   Id id = 0;
   HttpRequest request;
-  CurlEasy easy;
-  CurlList headers;
-  CurlList connectTo;
+  net::CurlEasy easy;
+  net::CurlList headers;
+  net::CurlList connectTo;
   std::shared_ptr<TlsObservation> tls = std::make_shared<TlsObservation>();
   char errorBuffer[CURL_ERROR_SIZE] = {};
   // The answer as it arrives; a new header block (after a redirect) starts it afresh.
@@ -146,10 +146,10 @@ void Transport::Configure(Exchange& ex) {
   curl_easy_setopt(h, CURLOPT_TCP_KEEPINTVL, kKeepAliveSeconds);
   curl_easy_setopt(h, CURLOPT_USERAGENT, userAgent_.c_str());
   if (!setup_.disableCompression) curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "gzip");
-  for (const auto& header : r.headers) Append(ex.headers, header);
+  for (const auto& header : r.headers) net::Append(ex.headers, header);
   curl_easy_setopt(h, CURLOPT_HTTPHEADER, ex.headers.get());
   if (!r.connectTo.empty()) {
-    Append(ex.connectTo, r.connectTo);
+    net::Append(ex.connectTo, r.connectTo);
     curl_easy_setopt(h, CURLOPT_CONNECT_TO, ex.connectTo.get());
   }
   // The proxy is always set, so libcurl's own environment rules never apply.

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "kube/api_response.h"
-#include "kube/curl_handles.h"
+#include "net/handles.h"
 #include "kube/transport_error.h"
 
 namespace kube {
@@ -82,7 +82,7 @@ class Transport {
   HttpResult Finish(Exchange& exchange);
 
   TlsSetup setup_;
-  CurlMulti multi_;
+  net::CurlMulti multi_;
   std::string userAgent_;
   Id nextId_ = 1;
   std::map<Id, std::unique_ptr<Exchange>> exchanges_;

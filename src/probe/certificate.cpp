@@ -7,7 +7,7 @@
 #include <ctime>
 #include <vector>
 
-#include "probe/handles.h"
+#include "net/handles.h"
 
 namespace probe {
 namespace {
@@ -50,7 +50,7 @@ std::string DottedOid(const ASN1_OBJECT* object) {
 
 // "#" and the value's whole DER encoding (tag, length, content) in lower-case hex.
 std::string HexDer(const ASN1_STRING* value) {
-  Asn1TypePtr any(ASN1_TYPE_new());
+  net::Asn1TypePtr any(ASN1_TYPE_new());
   if (!any || !ASN1_TYPE_set1(any.get(), ASN1_STRING_type(value), value)) return "#";
   unsigned char* der = nullptr;
   int length = i2d_ASN1_TYPE(any.get(), &der);

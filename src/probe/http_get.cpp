@@ -3,9 +3,8 @@
 #include <memory>
 #include <string_view>
 
-#include "kube/curl_handles.h"
 #include "kube/tls_observer.h"
-#include "probe/handles.h"
+#include "net/handles.h"
 #include "probe/transfer_trace.h"
 #include "support/go_quote.h"
 
@@ -66,7 +65,7 @@ bool IsFollowedRedirect(long code) { return code == 301 || code == 302 || code =
 std::string UrlPart(CURLU* url, CURLUPart part) {
   char* text = nullptr;
   if (curl_url_get(url, part, &text, 0) != CURLUE_OK) return "";
-  CurlString owned(text);
+  net::CurlString owned(text);
   return text;
 }
 
@@ -105,8 +104,8 @@ class ProbeClient {
   TransferTrace trace_;
   ResponseHead head_;
   std::shared_ptr<kube::TlsObservation> tls_;  // the current request's server verification
-  CurlUrlPtr url_;
-  kube::CurlEasy curl_;
+  net::CurlUrlPtr url_;
+  net::CurlEasy curl_;
 };
 
 void ProbeClient::Configure() {

@@ -21,7 +21,7 @@ bool IsIpLiteral(const std::string& host) {
 }
 
 struct TcpDialResult {
-  kube::CurlEasy curl;
+  net::CurlEasy curl;
   int fd = -1;
   std::string error;
 };
@@ -29,8 +29,8 @@ struct TcpDialResult {
 // libcurl does the name resolution (bounded, in its resolver thread) and the connect.
 TcpDialResult DialTcp(const std::string& host, std::chrono::milliseconds timeout) {
   TransferTrace trace;  // before the handle, which may still write to it while it goes
-  CurlUrlPtr url(curl_url());
-  kube::CurlEasy curl(curl_easy_init());
+  net::CurlUrlPtr url(curl_url());
+  net::CurlEasy curl(curl_easy_init());
   if (!url || !curl) return {nullptr, -1, "dial tcp: out of memory"};
   if (curl_url_set(url.get(), CURLUPART_SCHEME, "http", 0) != CURLUE_OK ||
       curl_url_set(url.get(), CURLUPART_HOST, host.c_str(), 0) != CURLUE_OK ||

@@ -6,10 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "kube/curl_handles.h"
 #include "kube/tls_observer.h"
+#include "net/handles.h"
 #include "probe/certificate.h"
-#include "probe/handles.h"
 
 namespace probe {
 
@@ -38,9 +37,9 @@ class TlsConnection {
   friend TlsDialResult DialTls(const std::string& host, const TlsDialOptions& options);
   TlsConnection() = default;
 
-  kube::CurlEasy tcp_;  // owns the socket
-  SslCtxPtr ctx_;       // holds the verification's observation
-  SslPtr ssl_;
+  net::CurlEasy tcp_;   // owns the socket
+  net::SslCtxPtr ctx_;  // holds the verification's observation
+  net::SslPtr ssl_;
   bool verified_ = false;
 };
 

@@ -2,7 +2,7 @@
 #include <openssl/x509.h>
 
 #include "probe/certificate.h"
-#include "probe/handles.h"
+#include "net/handles.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ struct Attribute {
 };
 
 std::string Rfc2253(std::initializer_list<Attribute> attributes) {
-  std::unique_ptr<X509_NAME, probe::FreeWith<X509_NAME_free>> name(X509_NAME_new());
+  std::unique_ptr<X509_NAME, net::FreeWith<X509_NAME_free>> name(X509_NAME_new());
   for (const auto& a : attributes) {
     EXPECT_EQ(X509_NAME_add_entry_by_txt(name.get(), a.type, a.encoding,
                                          reinterpret_cast<const unsigned char*>(a.value.data()),
