@@ -8,6 +8,7 @@
 #include "kube/credentials.h"
 #include "kube/request_headers.h"
 #include "kube/retry.h"
+#include "net/address.h"
 #include "support/error.h"
 #include "support/go_quote.h"
 #include "support/os_error.h"
@@ -105,8 +106,7 @@ HttpRequest Connection::BuildRequest(const ApiRequest& api) {
   std::string defaultPort = server_.scheme == "https" ? "443" : "80";
   std::string port = server_.port.empty() ? defaultPort : server_.port;
   request.dialHost = server_.host;
-  request.dialAddress =
-      (server_.host.find(':') != std::string::npos ? "[" + server_.host + "]" : server_.host) + ":" + port;
+  request.dialAddress = net::JoinHostPort(server_.host, port);
   request.verifyName = server_.host;
   request.url = server_.Origin(false) + path;
   if (server_.scheme == "https" && !config_->serverName.empty()) {

@@ -10,6 +10,7 @@
 #include "kube/config.h"
 #include "kube/tls_material.h"
 #include "kube/token_file.h"
+#include "net/address.h"
 #include "support/error.h"
 #include "support/os_error.h"
 #include "support/output.h"
@@ -69,7 +70,7 @@ Config InClusterConfig() {
   std::string problem;
   config.caData = ReadServiceAccountCa(problem);
   if (!problem.empty()) LogMissingCa(problem);
-  config.host = "https://" + (host.find(':') == std::string::npos ? host : "[" + host + "]") + ":" + port;
+  config.host = "https://" + net::JoinHostPort(host, port);
   config.bearerToken = TokenFromFile(token);
   config.bearerTokenFile = kServiceAccountTokenPath;
   return config;

@@ -1,12 +1,13 @@
 #include "kube/transport.h"
 
 #include <algorithm>
-#include <cstring>
+#include <cstdlib>
 #include <mutex>
 
 #include "kube/decode.h"
 #include "kube/request_headers.h"
 #include "kube/tls_observer.h"
+#include "net/address.h"
 #include "support/error.h"
 
 namespace kube {
@@ -34,11 +35,8 @@ bool NameIs(std::string_view name, std::string_view wanted) {
          });
 }
 
-std::string AddressText(const char* ip, long port) {
-  if (ip == nullptr || *ip == '\0') return "";
-  std::string host = std::strchr(ip, ':') != nullptr ? "[" + std::string(ip) + "]" : ip;
-  return host + ":" + std::to_string(port);
-}
+// "ip:port" of a transfer's end, empty when libcurl does not know it.
+std::string EndText(const char* ip, long port) { return ip == nullptr || *ip == '\0' ? "" : net::JoinHostPort(ip, port); }
 
 }  // namespace
 
@@ -290,10 +288,10 @@ HttpResult Transport::Finish(Exchange& ex) {
   long port = 0;
   if (ex.request.proxy.empty() && curl_easy_getinfo(h, CURLINFO_PRIMARY_IP, &ip) == CURLE_OK &&
       curl_easy_getinfo(h, CURLINFO_PRIMARY_PORT, &port) == CURLE_OK && ip != nullptr && *ip != '\0')
-    facts.remoteAddress = AddressText(ip, port);
+    facts.remoteAddress = EndText(ip, port);
   if (curl_easy_getinfo(h, CURLINFO_LOCAL_IP, &ip) == CURLE_OK &&
       curl_easy_getinfo(h, CURLINFO_LOCAL_PORT, &port) == CURLE_OK)
-    facts.localAddress = AddressText(ip, port);
+    facts.localAddress = EndText(ip, port);
   facts.proxyAddress = ex.request.proxyAddress;
   curl_easy_getinfo(h, CURLINFO_HTTP_CONNECTCODE, &facts.proxyConnectCode);
   facts.verifyError = ex.tls->verifyError;

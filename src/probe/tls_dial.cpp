@@ -1,24 +1,18 @@
 #include "probe/tls_dial.h"
 
-#include <arpa/inet.h>
 #include <openssl/err.h>
 #include <poll.h>
 
 #include <cerrno>
 
 #include "kube/certificate_error.h"
-#include "probe/failure_text.h"
+#include "net/failure_text.h"
 #include "probe/transfer_trace.h"
 
 namespace probe {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-bool IsIpLiteral(const std::string& host) {
-  unsigned char bytes[16];
-  return inet_pton(AF_INET, host.c_str(), bytes) == 1 || inet_pton(AF_INET6, host.c_str(), bytes) == 1;
-}
 
 struct TcpDialResult {
   net::CurlEasy curl;
@@ -50,14 +44,14 @@ TcpDialResult DialTcp(const std::string& host, std::chrono::milliseconds timeout
   curl_easy_setopt(curl.get(), CURLOPT_ERRORBUFFER, nullptr);
   curl_easy_setopt(curl.get(), CURLOPT_OPENSOCKETFUNCTION, nullptr);
   curl_easy_setopt(curl.get(), CURLOPT_CURLU, nullptr);
-  if (fd == CURL_SOCKET_BAD) return {nullptr, -1, "dial tcp " + host + ":443: no connection"};
+  if (fd == CURL_SOCKET_BAD) return {nullptr, -1, "dial tcp " + net::JoinHostPort(host, "443") + ": no connection"};
   return {std::move(curl), fd, ""};
 }
 
 // Runs the client handshake on the non-blocking socket fd; the failure in Go's words, or
 // nothing once it is done.
 std::string Handshake(SSL* ssl, int fd, const kube::TlsObservation* observation, std::chrono::milliseconds timeout) {
-  Endpoints endpoints = SocketEndpoints(fd);
+  net::Endpoints endpoints = net::SocketEndpoints(fd);
   auto deadline = Clock::now() + timeout;
   for (;;) {
     ERR_clear_error();
@@ -70,14 +64,14 @@ std::string Handshake(SSL* ssl, int fd, const kube::TlsObservation* observation,
       pollfd pfd{fd, static_cast<short>(error == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT), 0};
       int ready = left > 0 ? poll(&pfd, 1, static_cast<int>(std::min<long long>(left, 1 << 30))) : 0;
       if (ready == 0) return "read tcp " + endpoints.local + "->" + endpoints.remote + ": i/o timeout";
-      if (ready < 0 && errno != EINTR) return ReadFailureText(endpoints, errno);
+      if (ready < 0 && errno != EINTR) return net::ReadFailureText(endpoints, errno);
       continue;
     }
     if (observation && observation->verifyError)
       return "tls: failed to verify certificate: " + *observation->verifyError;
     unsigned long opensslError = ERR_get_error();
-    if (error == SSL_ERROR_SYSCALL && opensslError == 0) return ReadFailureText(endpoints, savedErrno);
-    return HandshakeFailureText(opensslError, false);
+    if (error == SSL_ERROR_SYSCALL && opensslError == 0) return net::ReadFailureText(endpoints, savedErrno);
+    return net::HandshakeFailureText(opensslError, false);
   }
 }
 
@@ -124,7 +118,7 @@ TlsDialResult DialTls(const std::string& host, const TlsDialOptions& options) {
     return {std::nullopt, "tls: cannot create a TLS connection"};
   SSL* ssl = connection.ssl_.get();
   // Server name indication carries names only, never addresses.
-  if (!host.empty() && !IsIpLiteral(host)) SSL_set_tlsext_host_name(ssl, host.c_str());
+  if (!host.empty() && !net::IsIpAddress(host)) SSL_set_tlsext_host_name(ssl, host.c_str());
   SSL_set_connect_state(ssl);
 
   if (std::string error = Handshake(ssl, tcp.fd, observation.get(), options.handshakeTimeout); !error.empty())

@@ -3,7 +3,7 @@
 #include <sys/socket.h>
 
 #include "kube/transport_error.h"
-#include "probe/failure_text.h"
+#include "net/address.h"
 
 namespace probe {
 namespace {
@@ -46,7 +46,7 @@ void TransferTrace::Reset() {
 
 curl_socket_t TransferTrace::OpenSocket(void* self, curlsocktype, curl_sockaddr* address) {
   auto* trace = static_cast<TransferTrace*>(self);
-  if (trace->firstAddress_.empty()) trace->firstAddress_ = AddressText(&address->addr);
+  if (trace->firstAddress_.empty()) trace->firstAddress_ = net::AddressText(&address->addr);
   return socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
 }
 
@@ -68,9 +68,9 @@ std::string TransferTrace::Cause(CURL* curl, CURLcode code, const std::string& h
   facts.curlMessage = errorBuffer_;
   facts.host = host;
   facts.scheme = Scheme(url);
-  facts.remoteAddress = connected ? JoinHostPort(remoteIp, InfoLong(curl, CURLINFO_PRIMARY_PORT)) : firstAddress_;
+  facts.remoteAddress = connected ? net::JoinHostPort(remoteIp, InfoLong(curl, CURLINFO_PRIMARY_PORT)) : firstAddress_;
   if (connected)
-    facts.localAddress = JoinHostPort(InfoString(curl, CURLINFO_LOCAL_IP), InfoLong(curl, CURLINFO_LOCAL_PORT));
+    facts.localAddress = net::JoinHostPort(InfoString(curl, CURLINFO_LOCAL_IP), InfoLong(curl, CURLINFO_LOCAL_PORT));
   if (tls) facts.verifyError = tls->verifyError;
   return kube::DescribeTransferFailure(facts, url).cause;
 }

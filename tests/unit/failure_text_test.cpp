@@ -1,4 +1,4 @@
-#include "probe/failure_text.h"
+#include "net/failure_text.h"
 
 #include <gtest/gtest.h>
 #include <openssl/err.h>
@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-using namespace probe;
+using namespace net;
 
 TEST(HandshakeFailureText, AlertsAndPeersThatDoNotSpeakTls) {
   auto ssl = [](int reason) { return ERR_PACK(ERR_LIB_SSL, 0, reason); };

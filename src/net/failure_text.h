@@ -1,24 +1,11 @@
 #pragma once
 // Connection failures worded as Go's net and crypto/tls packages word them, so probe results
 // read the same whatever library made the connection.
-#include <sys/socket.h>
-
 #include <string>
 
-namespace probe {
+#include "net/address.h"
 
-// "ip:port", with brackets around IPv6 addresses.
-std::string JoinHostPort(const std::string& ip, long port);
-
-// "ip:port" of an IPv4 or IPv6 socket address.
-std::string AddressText(const sockaddr* address);
-
-// Local and remote address of a connected socket, "ip:port" each.
-struct Endpoints {
-  std::string local;
-  std::string remote;
-};
-Endpoints SocketEndpoints(int fd);
+namespace net {
 
 // "read tcp 127.0.0.1:50000->127.0.0.1:443: read: connection reset by peer"; "EOF" for a clean close.
 std::string ReadFailureText(const Endpoints& endpoints, int error);
@@ -28,4 +15,4 @@ std::string ReadFailureText(const Endpoints& endpoints, int error);
 // httpClient words a plain-HTTP answer as Go's HTTP client does.
 std::string HandshakeFailureText(unsigned long opensslError, bool httpClient);
 
-}  // namespace probe
+}  // namespace net

@@ -1,14 +1,11 @@
-#include "probe/failure_text.h"
+#include "net/failure_text.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
-#include <sys/socket.h>
 
 #include "support/os_error.h"
 
-namespace probe {
+namespace net {
 namespace {
 
 const char* AlertText(int alert) {
@@ -86,37 +83,6 @@ const char* AlertText(int alert) {
 
 }  // namespace
 
-std::string AddressText(const sockaddr* address) {
-  char ip[INET6_ADDRSTRLEN] = {};
-  if (address->sa_family == AF_INET) {
-    const auto* v4 = reinterpret_cast<const sockaddr_in*>(address);
-    inet_ntop(AF_INET, &v4->sin_addr, ip, sizeof ip);
-    return JoinHostPort(ip, ntohs(v4->sin_port));
-  }
-  if (address->sa_family == AF_INET6) {
-    const auto* v6 = reinterpret_cast<const sockaddr_in6*>(address);
-    inet_ntop(AF_INET6, &v6->sin6_addr, ip, sizeof ip);
-    return JoinHostPort(ip, ntohs(v6->sin6_port));
-  }
-  return "?";
-}
-
-std::string JoinHostPort(const std::string& ip, long port) {
-  std::string host = ip.find(':') != std::string::npos ? "[" + ip + "]" : ip;
-  return host + ":" + std::to_string(port);
-}
-
-Endpoints SocketEndpoints(int fd) {
-  sockaddr_storage local{}, remote{};
-  socklen_t localSize = sizeof local, remoteSize = sizeof remote;
-  Endpoints endpoints;
-  if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localSize) == 0)
-    endpoints.local = AddressText(reinterpret_cast<sockaddr*>(&local));
-  if (getpeername(fd, reinterpret_cast<sockaddr*>(&remote), &remoteSize) == 0)
-    endpoints.remote = AddressText(reinterpret_cast<sockaddr*>(&remote));
-  return endpoints;
-}
-
 std::string ReadFailureText(const Endpoints& endpoints, int error) {
   if (error == 0) return "EOF";
   return "read tcp " + endpoints.local + "->" + endpoints.remote + ": read: " + support::ErrnoText(error);
@@ -148,4 +114,4 @@ std::string HandshakeFailureText(unsigned long opensslError, bool httpClient) {
   return std::string("tls: ") + (text ? text : "handshake failed");
 }
 
-}  // namespace probe
+}  // namespace net
