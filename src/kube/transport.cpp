@@ -6,8 +6,8 @@
 
 #include "kube/decode.h"
 #include "kube/request_headers.h"
-#include "kube/tls_observer.h"
 #include "net/address.h"
+#include "net/tls_observer.h"
 #include "support/error.h"
 
 namespace kube {
@@ -36,7 +36,9 @@ bool NameIs(std::string_view name, std::string_view wanted) {
 }
 
 // "ip:port" of a transfer's end, empty when libcurl does not know it.
-std::string EndText(const char* ip, long port) { return ip == nullptr || *ip == '\0' ? "" : net::JoinHostPort(ip, port); }
+std::string EndText(const char* ip, long port) {
+  return ip == nullptr || *ip == '\0' ? "" : net::JoinHostPort(ip, port);
+}
 
 }  // namespace
 
@@ -46,7 +48,7 @@ struct Transport::Exchange {
   net::CurlEasy easy;
   net::CurlList headers;
   net::CurlList connectTo;
-  std::shared_ptr<TlsObservation> tls = std::make_shared<TlsObservation>();
+  std::shared_ptr<net::TlsObservation> tls = std::make_shared<net::TlsObservation>();
   char errorBuffer[CURL_ERROR_SIZE] = {};
   // The answer as it arrives; a new header block (after a redirect) starts it afresh.
   long status = 0;
@@ -177,7 +179,7 @@ void Transport::Configure(Exchange& ex) {
   }
   ex.tls->verifyName = r.verifyName;
   ex.tls->verifyPeer = !setup_.insecure;
-  curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, ObserveTls);
+  curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, net::ObserveTls);
   curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, &ex.tls);
 
   curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, Exchange::OnHeader);
@@ -215,7 +217,7 @@ void Transport::CollectFinished() {
 void Transport::EnforceHandshakeLimit() {
   auto now = Clock::now();
   for (auto& [id, exchange] : exchanges_) {
-    const TlsObservation& tls = *exchange->tls;
+    const net::TlsObservation& tls = *exchange->tls;
     if (exchange->done || !tls.handshakeStarted || tls.handshakeDone || now - *tls.handshakeStarted < kHandshakeTimeout)
       continue;
     exchange->done = true;

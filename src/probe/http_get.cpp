@@ -3,8 +3,8 @@
 #include <memory>
 #include <string_view>
 
-#include "kube/tls_observer.h"
 #include "net/handles.h"
+#include "net/tls_observer.h"
 #include "probe/transfer_trace.h"
 #include "support/go_quote.h"
 
@@ -103,7 +103,7 @@ class ProbeClient {
   const HttpGetOptions options_;
   TransferTrace trace_;
   ResponseHead head_;
-  std::shared_ptr<kube::TlsObservation> tls_;  // the current request's server verification
+  std::shared_ptr<net::TlsObservation> tls_;  // the current request's server verification
   net::CurlUrlPtr url_;
   net::CurlEasy curl_;
 };
@@ -124,7 +124,7 @@ void ProbeClient::Configure() {
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &RefuseBody);
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, options_.insecure ? 0L : 1L);
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, options_.insecure ? 0L : 2L);
-  if (!options_.insecure) curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, &kube::ObserveTls);
+  if (!options_.insecure) curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, &net::ObserveTls);
 }
 
 CURLcode ProbeClient::Perform(std::chrono::milliseconds left, const std::string& host) {
@@ -133,7 +133,7 @@ CURLcode ProbeClient::Perform(std::chrono::milliseconds left, const std::string&
   curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(left.count()));
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::min(left, options_.connectTimeout).count()));
   if (!options_.insecure) {
-    tls_ = std::make_shared<kube::TlsObservation>();
+    tls_ = std::make_shared<net::TlsObservation>();
     tls_->verifyName = host;
     curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, &tls_);
   }

@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "kube/certificate_error.h"
+#include "net/certificate_error.h"
 #include "net/failure_text.h"
 #include "probe/transfer_trace.h"
 
@@ -50,7 +50,7 @@ TcpDialResult DialTcp(const std::string& host, std::chrono::milliseconds timeout
 
 // Runs the client handshake on the non-blocking socket fd; the failure in Go's words, or
 // nothing once it is done.
-std::string Handshake(SSL* ssl, int fd, const kube::TlsObservation* observation, std::chrono::milliseconds timeout) {
+std::string Handshake(SSL* ssl, int fd, const net::TlsObservation* observation, std::chrono::milliseconds timeout) {
   net::Endpoints endpoints = net::SocketEndpoints(fd);
   auto deadline = Clock::now() + timeout;
   for (;;) {
@@ -85,7 +85,7 @@ TlsConnection::~TlsConnection() {
 
 std::optional<std::string> TlsConnection::VerifyHostname(const std::string& host) const {
   if (!verified_) return "tls: handshake did not verify certificate chain";
-  return kube::HostnameMismatch(SSL_get0_peer_certificate(ssl_.get()), host);
+  return net::HostnameMismatch(SSL_get0_peer_certificate(ssl_.get()), host);
 }
 
 LeafCertificate TlsConnection::Leaf() const {
@@ -99,7 +99,7 @@ TlsDialResult DialTls(const std::string& host, const TlsDialOptions& options) {
 
   TlsConnection connection;
   connection.tcp_ = std::move(tcp.curl);
-  std::shared_ptr<kube::TlsObservation> observation;  // chain, dates and name, checked in the handshake
+  std::shared_ptr<net::TlsObservation> observation;  // chain, dates and name, checked in the handshake
   connection.ctx_.reset(SSL_CTX_new(TLS_client_method()));
   if (!connection.ctx_) return {std::nullopt, "tls: cannot create a TLS context"};
   if (options.insecure) {
@@ -109,9 +109,9 @@ TlsDialResult DialTls(const std::string& host, const TlsDialOptions& options) {
       return {std::nullopt, "tls: either ServerName or InsecureSkipVerify must be specified in the tls.Config"};
     SSL_CTX_set_default_verify_paths(connection.ctx_.get());
     SSL_CTX_set_verify(connection.ctx_.get(), SSL_VERIFY_PEER, nullptr);
-    observation = std::make_shared<kube::TlsObservation>();
+    observation = std::make_shared<net::TlsObservation>();
     observation->verifyName = host;
-    kube::ObserveTls(nullptr, connection.ctx_.get(), &observation);
+    net::ObserveTls(nullptr, connection.ctx_.get(), &observation);
   }
   connection.ssl_.reset(SSL_new(connection.ctx_.get()));
   if (!connection.ssl_ || SSL_set_fd(connection.ssl_.get(), tcp.fd) != 1)

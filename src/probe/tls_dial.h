@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "kube/tls_observer.h"
 #include "net/handles.h"
+#include "net/tls_observer.h"
 #include "probe/certificate.h"
 
 namespace probe {

@@ -51,7 +51,7 @@ curl_socket_t TransferTrace::OpenSocket(void* self, curlsocktype, curl_sockaddr*
 }
 
 std::string TransferTrace::Cause(CURL* curl, CURLcode code, const std::string& host,
-                                 const kube::TlsObservation* tls) const {
+                                 const net::TlsObservation* tls) const {
   std::string remoteIp = InfoString(curl, CURLINFO_PRIMARY_IP);
   bool connected = !remoteIp.empty();
   std::string url = InfoString(curl, CURLINFO_EFFECTIVE_URL);

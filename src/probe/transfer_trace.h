@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "kube/tls_observer.h"
+#include "net/tls_observer.h"
 
 namespace probe {
 
@@ -23,7 +23,7 @@ class TransferTrace {
   // The cause of a failed transfer to host, without the request in front. tls is what the
   // handshake's verification saw, if it ran; a time limit reached after connecting is the
   // HTTP exchange's.
-  std::string Cause(CURL* curl, CURLcode code, const std::string& host, const kube::TlsObservation* tls) const;
+  std::string Cause(CURL* curl, CURLcode code, const std::string& host, const net::TlsObservation* tls) const;
 
  private:
   static curl_socket_t OpenSocket(void* self, curlsocktype purpose, curl_sockaddr* address);

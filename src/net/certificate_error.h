@@ -9,7 +9,7 @@
 
 typedef struct x509_st X509;
 
-namespace kube {
+namespace net {
 
 // Go's host name check: nothing when cert is valid for name (a DNS name or an IP address;
 // the subject's common name never counts), else Go's x509 text.
@@ -20,4 +20,4 @@ std::optional<std::string> HostnameMismatch(X509* cert, const std::string& name)
 std::string CertificateError(X509* leaf, int verifyError, X509* failing, const std::string& name,
                              support::Timestamp now);
 
-}  // namespace kube
+}  // namespace net

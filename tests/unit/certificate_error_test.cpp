@@ -1,4 +1,6 @@
 // Go's texts for server certificates that fail verification.
+#include "net/certificate_error.h"
+
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 #include <openssl/x509.h>
@@ -7,8 +9,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
-
-#include "kube/certificate_error.h"
 
 namespace {
 
@@ -67,22 +67,22 @@ TEST_F(CertificateErrorTest, HostNames) {
   auto cert = MakeCertificate("DNS:localhost,DNS:kubernetes.default.svc,DNS:*.apps.example,IP:127.0.0.1,IP:::1", "api",
                               -60, 3600);
   for (const char* good : {"localhost", "KUBERNETES.default.svc", "x.apps.example", "127.0.0.1", "::1"})
-    EXPECT_EQ(kube::HostnameMismatch(cert.get(), good), std::nullopt) << good;
-  EXPECT_EQ(kube::HostnameMismatch(cert.get(), "wrong.example"),
+    EXPECT_EQ(net::HostnameMismatch(cert.get(), good), std::nullopt) << good;
+  EXPECT_EQ(net::HostnameMismatch(cert.get(), "wrong.example"),
             "x509: certificate is valid for localhost, kubernetes.default.svc, *.apps.example, not wrong.example");
-  EXPECT_EQ(kube::HostnameMismatch(cert.get(), "a.b.apps.example"),
+  EXPECT_EQ(net::HostnameMismatch(cert.get(), "a.b.apps.example"),
             "x509: certificate is valid for localhost, kubernetes.default.svc, *.apps.example, not a.b.apps.example");
-  EXPECT_EQ(kube::HostnameMismatch(cert.get(), "10.0.0.1"),
+  EXPECT_EQ(net::HostnameMismatch(cert.get(), "10.0.0.1"),
             "x509: certificate is valid for 127.0.0.1, ::1, not 10.0.0.1");
 
   auto namesOnly = MakeCertificate("DNS:localhost", "api", -60, 3600);
-  EXPECT_EQ(kube::HostnameMismatch(namesOnly.get(), "127.0.0.1"),
+  EXPECT_EQ(net::HostnameMismatch(namesOnly.get(), "127.0.0.1"),
             "x509: cannot validate certificate for 127.0.0.1 because it doesn't contain any IP SANs");
   // Go never falls back to the common name.
   auto legacy = MakeCertificate(nullptr, "legacy.example", -60, 3600);
-  EXPECT_EQ(kube::HostnameMismatch(legacy.get(), "legacy.example"),
+  EXPECT_EQ(net::HostnameMismatch(legacy.get(), "legacy.example"),
             "x509: certificate relies on legacy Common Name field, use SANs instead");
-  EXPECT_EQ(kube::HostnameMismatch(legacy.get(), "other.example"),
+  EXPECT_EQ(net::HostnameMismatch(legacy.get(), "other.example"),
             "x509: certificate is not valid for any names, but wanted to match other.example");
 }
 
@@ -90,24 +90,24 @@ TEST_F(CertificateErrorTest, GoOrderValidityThenNameThenChain) {
   support::Timestamp now = support::Now();
   now.nanos = 0;
   auto expired = MakeCertificate("DNS:wrong.example", "api", -7200, -3600);
-  std::string text = kube::CertificateError(expired.get(), X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY, expired.get(),
-                                            "localhost", now);
+  std::string text = net::CertificateError(expired.get(), X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY, expired.get(),
+                                           "localhost", now);
   EXPECT_EQ(text.rfind("x509: certificate has expired or is not yet valid: current time ", 0), 0u) << text;
   EXPECT_NE(text.find(" is after "), std::string::npos) << text;
   EXPECT_EQ(text.back(), 'Z');
 
   auto early = MakeCertificate("DNS:localhost", "api", 3600, 7200);
-  EXPECT_NE(kube::CertificateError(early.get(), X509_V_ERR_CERT_NOT_YET_VALID, early.get(), "localhost", now)
+  EXPECT_NE(net::CertificateError(early.get(), X509_V_ERR_CERT_NOT_YET_VALID, early.get(), "localhost", now)
                 .find(" is before "),
             std::string::npos);
 
   auto valid = MakeCertificate("DNS:localhost", "api", -60, 3600);
-  EXPECT_EQ(kube::CertificateError(valid.get(), X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT, valid.get(), "other", now),
+  EXPECT_EQ(net::CertificateError(valid.get(), X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT, valid.get(), "other", now),
             "x509: certificate is valid for localhost, not other");
-  EXPECT_EQ(kube::CertificateError(valid.get(), X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT, valid.get(), "localhost", now),
+  EXPECT_EQ(net::CertificateError(valid.get(), X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT, valid.get(), "localhost", now),
             "x509: certificate signed by unknown authority");
   EXPECT_EQ(
-      kube::CertificateError(valid.get(), X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY, valid.get(), "localhost", now),
+      net::CertificateError(valid.get(), X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY, valid.get(), "localhost", now),
       "x509: certificate signed by unknown authority");
 }
 
@@ -119,8 +119,7 @@ TEST_F(CertificateErrorTest, ExpiryTimesAreRfc3339) {
   gmtime_r(&seconds, &tm);
   char current[32];
   std::strftime(current, sizeof current, "%Y-%m-%dT%H:%M:%SZ", &tm);
-  std::string text =
-      kube::CertificateError(expired.get(), X509_V_ERR_CERT_HAS_EXPIRED, expired.get(), "localhost", now);
+  std::string text = net::CertificateError(expired.get(), X509_V_ERR_CERT_HAS_EXPIRED, expired.get(), "localhost", now);
   std::string head =
       "x509: certificate has expired or is not yet valid: current time " + std::string(current) + " is after ";
   EXPECT_EQ(text.substr(0, head.size()), head);

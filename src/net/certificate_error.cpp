@@ -1,4 +1,4 @@
-#include "kube/certificate_error.h"
+#include "net/certificate_error.h"
 
 #include <arpa/inet.h>
 #include <openssl/asn1.h>
@@ -8,29 +8,21 @@
 #include <strings.h>
 
 #include <ctime>
-#include <memory>
 #include <vector>
 
+#include "net/address.h"
+#include "net/handles.h"
 #include "support/printf.h"
 
-namespace kube {
+namespace net {
 namespace {
 
-struct NamesDeleter {
-  void operator()(GENERAL_NAMES* names) const { GENERAL_NAMES_free(names); }
-};
-using Names = std::unique_ptr<GENERAL_NAMES, NamesDeleter>;
-
-Names SubjectAltNames(X509* cert) {
-  return Names(static_cast<GENERAL_NAMES*>(X509_get_ext_d2i(cert, NID_subject_alt_name, nullptr, nullptr)));
+GeneralNamesPtr SubjectAltNames(X509* cert) {
+  return GeneralNamesPtr(static_cast<GENERAL_NAMES*>(X509_get_ext_d2i(cert, NID_subject_alt_name, nullptr, nullptr)));
 }
 
-bool IsIpAddress(const std::string& name) {
-  unsigned char buffer[16];
-  return inet_pton(AF_INET, name.c_str(), buffer) == 1 || inet_pton(AF_INET6, name.c_str(), buffer) == 1;
-}
-
-std::string AddressText(const ASN1_OCTET_STRING* ip) {
+// The text of an address in a subject alternative name.
+std::string IpText(const ASN1_OCTET_STRING* ip) {
   char text[INET6_ADDRSTRLEN] = "";
   int length = ASN1_STRING_length(ip);
   const unsigned char* bytes = ASN1_STRING_get0_data(ip);
@@ -48,12 +40,12 @@ std::string Join(const std::vector<std::string>& parts) {
 // The SAN entries of one kind, in certificate order.
 std::vector<std::string> AltNames(X509* cert, int type) {
   std::vector<std::string> out;
-  Names names = SubjectAltNames(cert);
+  GeneralNamesPtr names = SubjectAltNames(cert);
   for (int i = 0; names && i < sk_GENERAL_NAME_num(names.get()); ++i) {
     const GENERAL_NAME* entry = sk_GENERAL_NAME_value(names.get(), i);
     if (entry->type != type) continue;
     if (type == GEN_IPADD) {
-      out.push_back(AddressText(entry->d.iPAddress));
+      out.push_back(IpText(entry->d.iPAddress));
     } else {
       const ASN1_IA5STRING* dns = entry->d.dNSName;
       out.emplace_back(reinterpret_cast<const char*>(ASN1_STRING_get0_data(dns)), ASN1_STRING_length(dns));
@@ -150,4 +142,4 @@ std::string CertificateError(X509* leaf, int verifyError, X509* failing, const s
   return std::string("x509: ") + X509_verify_cert_error_string(verifyError);
 }
 
-}  // namespace kube
+}  // namespace net

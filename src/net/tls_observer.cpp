@@ -1,14 +1,14 @@
-#include "kube/tls_observer.h"
+#include "net/tls_observer.h"
 
 #include <openssl/ssl.h>
 #include <openssl/x509_vfy.h>
 
 #include <memory>
 
-#include "kube/certificate_error.h"
+#include "net/certificate_error.h"
 #include "support/timestamp.h"
 
-namespace kube {
+namespace net {
 namespace {
 
 using Holder = std::shared_ptr<TlsObservation>;
@@ -66,4 +66,4 @@ CURLcode ObserveTls(CURL*, void* sslContext, void* observation) {
   return CURLE_OK;
 }
 
-}  // namespace kube
+}  // namespace net

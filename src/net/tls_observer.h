@@ -1,13 +1,13 @@
 #pragma once
-// What a TLS handshake of the transport shows: when it started and ended (for the
-// handshake time limit) and Go's text for a certificate that failed verification.
+// What a TLS handshake shows: when it started and ended (for a handshake time limit) and
+// Go's text for a certificate that failed verification.
 #include <curl/curl.h>
 
 #include <chrono>
 #include <optional>
 #include <string>
 
-namespace kube {
+namespace net {
 
 struct TlsObservation {
   std::string verifyName;  // the name the server certificate must carry
@@ -22,4 +22,4 @@ struct TlsObservation {
 // which keeps it alive as long as the connection lives.
 CURLcode ObserveTls(CURL* curl, void* sslContext, void* observation);
 
-}  // namespace kube
+}  // namespace net
