@@ -1,11 +1,10 @@
 #pragma once
-// A failed transfer described as Go's net/http describes it, and whether the client library
-// would try again.
-#include <curl/curl.h>
-
+// A failed transfer described as the client library describes it, and whether it would try
+// again.
 #include <cstddef>
-#include <optional>
 #include <string>
+
+#include "net/transfer_failure.h"
 
 namespace kube {
 
@@ -15,21 +14,10 @@ inline constexpr long kStallSeconds = 120;
 // A body past this size ends the transfer with an error rather than exhausting memory.
 inline constexpr size_t kMaxBodyBytes = size_t{1} << 30;
 
-// What libcurl and the TLS observation tell about a transfer that failed.
-struct TransferFacts {
-  CURLcode code = CURLE_OK;
-  long osErrno = 0;
-  std::string curlMessage;                 // libcurl's error buffer
-  std::string host;                        // the host of the request URL, for name lookups
-  std::string remoteAddress;               // "127.0.0.1:6443", "[::1]:6443"; the URL's host:port when unknown
-  std::string localAddress;                // empty when unknown
-  std::string proxyAddress;                // host:port of the proxy, empty without one
-  long proxyConnectCode = 0;               // the proxy's answer to CONNECT, 0 when none
-  std::optional<std::string> verifyError;  // Go's x509 text from the handshake
-  bool tlsHandshakeTimedOut = false;
+// The connection's facts and how far the answer had come.
+struct TransferFacts : net::TransferFacts {
   bool responseStarted = false;  // the final answer's headers had arrived
   bool bodyTooLarge = false;
-  std::string scheme;  // of the request URL
 };
 
 struct TransferError {

@@ -3,6 +3,8 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 
+#include <charconv>
+
 #include "support/os_error.h"
 
 namespace net {
@@ -83,33 +85,58 @@ const char* AlertText(int alert) {
 
 }  // namespace
 
+std::string SocketFailureText(std::string_view op, const Endpoints& endpoints, int error) {
+  std::string text(op);
+  text += " tcp ";
+  if (!endpoints.local.empty()) text += endpoints.local + "->";
+  text += endpoints.remote;
+  text += ": ";
+  text += op;
+  text += ": ";
+  return text + support::ErrnoText(error);
+}
+
 std::string ReadFailureText(const Endpoints& endpoints, int error) {
   if (error == 0) return "EOF";
-  return "read tcp " + endpoints.local + "->" + endpoints.remote + ": read: " + support::ErrnoText(error);
+  return SocketFailureText("read", endpoints, error);
+}
+
+unsigned long OpenSslErrorIn(std::string_view message) {
+  // ERR_error_string's form: "error:" and eight hex digits.
+  size_t at = message.find("error:");
+  if (at == std::string_view::npos || message.size() <= at + 14 || message[at + 14] != ':') return 0;
+  std::string_view digits = message.substr(at + 6, 8);
+  unsigned long code = 0;
+  auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), code, 16);
+  return error == std::errc() && end == digits.data() + digits.size() ? code : 0;
+}
+
+std::optional<std::string> KnownHandshakeFailure(unsigned long opensslError, bool httpClient) {
+  if (opensslError == 0 || ERR_GET_LIB(opensslError) != ERR_LIB_SSL) return std::nullopt;
+  int reason = ERR_GET_REASON(opensslError);
+  if (reason >= SSL_AD_REASON_OFFSET) {
+    int alert = reason - SSL_AD_REASON_OFFSET;
+    const char* text = AlertText(alert);
+    return std::string("remote error: tls: ") + (text ? text : "alert(" + std::to_string(alert) + ")");
+  }
+  switch (reason) {
+    case SSL_R_WRONG_VERSION_NUMBER:
+    case SSL_R_UNKNOWN_PROTOCOL:
+    case SSL_R_PACKET_LENGTH_TOO_LONG:
+    case SSL_R_RECORD_LENGTH_MISMATCH:
+    case SSL_R_HTTP_REQUEST:
+      return httpClient ? "http: server gave HTTP response to HTTPS client"
+                        : "tls: first record does not look like a TLS handshake";
+    case SSL_R_UNEXPECTED_EOF_WHILE_READING:
+      return "EOF";
+    default:
+      return std::nullopt;
+  }
 }
 
 std::string HandshakeFailureText(unsigned long opensslError, bool httpClient) {
   if (opensslError == 0) return "EOF";
-  int reason = ERR_GET_REASON(opensslError);
-  if (ERR_GET_LIB(opensslError) == ERR_LIB_SSL) {
-    if (reason >= SSL_AD_REASON_OFFSET) {
-      int alert = reason - SSL_AD_REASON_OFFSET;
-      const char* text = AlertText(alert);
-      return std::string("remote error: tls: ") + (text ? text : "alert(" + std::to_string(alert) + ")");
-    }
-    switch (reason) {
-      case SSL_R_WRONG_VERSION_NUMBER:
-      case SSL_R_UNKNOWN_PROTOCOL:
-      case SSL_R_PACKET_LENGTH_TOO_LONG:
-      case SSL_R_RECORD_LENGTH_MISMATCH:
-        return httpClient ? "http: server gave HTTP response to HTTPS client"
-                          : "tls: first record does not look like a TLS handshake";
-      case SSL_R_UNEXPECTED_EOF_WHILE_READING:
-        return "EOF";
-      default:
-        break;
-    }
-  }
+  if (auto known = KnownHandshakeFailure(opensslError, httpClient)) return *known;
   const char* text = ERR_reason_error_string(opensslError);
   return std::string("tls: ") + (text ? text : "handshake failed");
 }

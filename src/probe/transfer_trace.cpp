@@ -2,8 +2,8 @@
 
 #include <sys/socket.h>
 
-#include "kube/transport_error.h"
 #include "net/address.h"
+#include "net/transfer_failure.h"
 
 namespace probe {
 namespace {
@@ -62,7 +62,7 @@ std::string TransferTrace::Cause(CURL* curl, CURLcode code, const std::string& h
       return "net/http: TLS handshake timeout";
     return "context deadline exceeded (Client.Timeout exceeded while awaiting headers)";
   }
-  kube::TransferFacts facts;
+  net::TransferFacts facts;
   facts.code = code;
   facts.osErrno = InfoLong(curl, CURLINFO_OS_ERRNO);
   facts.curlMessage = errorBuffer_;
@@ -72,7 +72,7 @@ std::string TransferTrace::Cause(CURL* curl, CURLcode code, const std::string& h
   if (connected)
     facts.localAddress = net::JoinHostPort(InfoString(curl, CURLINFO_LOCAL_IP), InfoLong(curl, CURLINFO_LOCAL_PORT));
   if (tls) facts.verifyError = tls->verifyError;
-  return kube::DescribeTransferFailure(facts, url).cause;
+  return net::DescribeTransferCause(facts).text;
 }
 
 }  // namespace probe

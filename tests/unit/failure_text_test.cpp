@@ -31,3 +31,14 @@ TEST(ReadFailureText, GoWordingOfSocketErrors) {
   EXPECT_EQ(JoinHostPort("::1", 443), "[::1]:443");
   EXPECT_EQ(JoinHostPort("10.0.0.1", 80), "10.0.0.1:80");
 }
+
+TEST(ReadFailureText, RemoteAddressAloneWhenTheLocalOneIsUnknown) {
+  EXPECT_EQ(SocketFailureText("write", {"", "10.0.0.1:6443"}, EPIPE), "write tcp 10.0.0.1:6443: write: broken pipe");
+}
+
+TEST(OpenSslErrorIn, ReadsTheCodeLibcurlQuotes) {
+  EXPECT_EQ(OpenSslErrorIn("OpenSSL/3.0.11: error:0A000412:SSL routines::sslv3 alert bad certificate"), 0x0A000412ul);
+  EXPECT_EQ(OpenSslErrorIn("Recv failure: Connection reset by peer"), 0ul);
+  EXPECT_EQ(OpenSslErrorIn("error:0A00041"), 0ul);
+  EXPECT_EQ(OpenSslErrorIn("error:-A000412:"), 0ul);
+}
