@@ -7,6 +7,7 @@
 #include "kube/decode.h"
 #include "kube/request_headers.h"
 #include "net/address.h"
+#include "net/header_field.h"
 #include "net/tls_observer.h"
 #include "support/error.h"
 
@@ -21,19 +22,6 @@ constexpr auto kPollSlice = std::chrono::seconds(1);
 constexpr long kKeepAliveSeconds = 30;
 constexpr long kMaxRedirects = 10;
 constexpr long kMaxIdleConnections = 32;
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
-    s.remove_suffix(1);
-  return s;
-}
-
-bool NameIs(std::string_view name, std::string_view wanted) {
-  return name.size() == wanted.size() && std::equal(name.begin(), name.end(), wanted.begin(), [](char a, char b) {
-           return std::tolower(static_cast<unsigned char>(a)) == b;
-         });
-}
 
 // "ip:port" of a transfer's end, empty when libcurl does not know it.
 std::string EndText(const char* ip, long port) {
@@ -72,13 +60,13 @@ struct Transport::Exchange {
       exchange->contentType.reset();
       exchange->retryAfter.reset();
       exchange->body.clear();
-    } else if (Trim(line).empty()) {
+    } else if (line.find_first_not_of(" \t\r\n") == std::string_view::npos) {
       exchange->headersComplete = true;
-    } else if (size_t colon = line.find(':'); colon != std::string_view::npos) {
-      std::string_view name = line.substr(0, colon);
-      std::string value(Trim(line.substr(colon + 1)));
-      if (NameIs(name, "content-type") && !exchange->contentType) exchange->contentType = value;
-      if (NameIs(name, "retry-after") && !exchange->retryAfter) exchange->retryAfter = value;
+    } else if (auto field = net::ParseHeaderField(line)) {
+      if (net::HeaderNameIs(field->name, "content-type") && !exchange->contentType)
+        exchange->contentType = std::string(field->value);
+      if (net::HeaderNameIs(field->name, "retry-after") && !exchange->retryAfter)
+        exchange->retryAfter = std::string(field->value);
     }
     return size * count;
   }

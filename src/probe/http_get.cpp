@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "net/handles.h"
+#include "net/header_field.h"
 #include "net/tls_observer.h"
 #include "probe/transfer_trace.h"
 #include "support/go_quote.h"
@@ -19,20 +20,6 @@ struct ResponseHead {
   std::string status;
   std::optional<std::string> location;
 };
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
-    text.remove_suffix(1);
-  return text;
-}
-
-bool HeaderNameIs(std::string_view line, std::string_view name) {
-  if (line.size() <= name.size() || line[name.size()] != ':') return false;
-  for (size_t i = 0; i < name.size(); ++i)
-    if ((line[i] | 0x20) != name[i]) return false;
-  return true;
-}
 
 size_t OnHeader(char* data, size_t size, size_t count, void* userdata) {
   auto* head = static_cast<ResponseHead*>(userdata);
@@ -51,8 +38,9 @@ size_t OnHeader(char* data, size_t size, size_t count, void* userdata) {
       head->complete = true;
       return 0;  // the head is all the probe needs: stop before the body
     }
-  } else if (!head->location && HeaderNameIs(line, "location")) {
-    head->location = std::string(Trim(line.substr(9)));
+  } else if (!head->location) {
+    auto field = net::ParseHeaderField(line);
+    if (field && net::HeaderNameIs(field->name, "location")) head->location = std::string(field->value);
   }
   return length;
 }
