@@ -1,19 +1,13 @@
 #include "kube/server_url.h"
 
 #include <algorithm>
-#include <optional>
 
+#include "kube/url_parts.h"
 #include "support/error.h"
 #include "support/go_quote.h"
 
 namespace kube {
 namespace {
-
-bool ValidScheme(std::string_view s) {
-  if (s.empty() || !std::isalpha(static_cast<unsigned char>(s[0]))) return false;
-  return std::all_of(s.begin(), s.end(),
-                     [](unsigned char c) { return std::isalnum(c) || c == '+' || c == '-' || c == '.'; });
-}
 
 // Characters Go's URL parser allows in a host name.
 bool ValidHostChar(unsigned char c) {
@@ -21,31 +15,7 @@ bool ValidHostChar(unsigned char c) {
   return std::string_view("-._~!$&'()*+,;=:[]%").find(static_cast<char>(c)) != std::string_view::npos;
 }
 
-struct Parsed {
-  std::string scheme;
-  std::string authority;
-  std::string path;
-};
-
-// Splits scheme://authority/path?query#fragment; nothing when there is no scheme or no host.
-std::optional<Parsed> Split(const std::string& text) {
-  size_t sep = text.find("://");
-  if (sep == std::string::npos || !ValidScheme(std::string_view(text).substr(0, sep))) return std::nullopt;
-  Parsed p;
-  p.scheme = text.substr(0, sep);
-  std::transform(p.scheme.begin(), p.scheme.end(), p.scheme.begin(), [](unsigned char c) { return std::tolower(c); });
-  size_t start = sep + 3;
-  size_t end = text.find_first_of("/?#", start);
-  if (end == std::string::npos) end = text.size();
-  p.authority = text.substr(start, end - start);
-  size_t pathEnd = text.find_first_of("?#", end);
-  if (pathEnd == std::string::npos) pathEnd = text.size();
-  p.path = text.substr(end, pathEnd - end);
-  if (p.authority.empty()) return std::nullopt;
-  return p;
-}
-
-ServerUrl FromParts(const Parsed& p, const std::string& whole) {
+ServerUrl FromParts(const UrlParts& p, const std::string& whole) {
   ServerUrl url;
   url.scheme = p.scheme;
   std::string authority = p.authority;
@@ -101,9 +71,9 @@ std::string ServerUrl::Origin(bool hidePassword) const {
 
 ServerUrl ParseServerUrl(const std::string& host, bool tlsDefault) {
   std::string base = host.empty() ? "localhost" : host;
-  if (auto parsed = Split(base)) return FromParts(*parsed, base);
+  if (auto parsed = SplitUrl(base)) return FromParts(*parsed, base);
   std::string withScheme = (tlsDefault ? "https://" : "http://") + base;
-  auto parsed = Split(withScheme);
+  auto parsed = SplitUrl(withScheme);
   if (!parsed) throw support::Error("host must be a URL or a host:port pair: " + support::GoQuote(base));
   if (!parsed->path.empty() && parsed->path != "/")
     throw support::Error("host must be a URL or a host:port pair: " + support::GoQuote(base));

@@ -51,9 +51,18 @@ bool Unparsable(std::string_view url) {
   return SplitScheme(url).missingScheme;
 }
 
+std::string UrlScheme(std::string_view url) { return SplitScheme(url).scheme; }
+
 }  // namespace
 
-std::string UrlScheme(std::string_view url) { return SplitScheme(url).scheme; }
+std::optional<UrlParts> SplitUrl(std::string_view url) {
+  Split split = SplitScheme(url);
+  auto authority = Authority(split.rest);
+  if (split.scheme.empty() || !authority || authority->empty()) return std::nullopt;
+  std::string_view afterAuthority = split.rest.substr(2 + authority->size());
+  return UrlParts{split.scheme, std::string(*authority),
+                  std::string(afterAuthority.substr(0, afterAuthority.find_first_of("?#")))};
+}
 
 bool IsHttpsServer(std::string_view server) {
   if (Unparsable(server)) return false;

@@ -7,8 +7,14 @@
 
 namespace kube {
 
-// The lower-cased scheme before the first ':', or "" when the text has none.
-std::string UrlScheme(std::string_view url);
+// "scheme://authority/path?query#fragment" in parts: the scheme in lower case, the
+// authority (user information included) and the path. None without a scheme or an authority.
+struct UrlParts {
+  std::string scheme;
+  std::string authority;
+  std::string path;
+};
+std::optional<UrlParts> SplitUrl(std::string_view url);
 
 // Requests go over TLS only to an https URL naming a host; anything else is plain HTTP.
 bool IsHttpsServer(std::string_view server);
