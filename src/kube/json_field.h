@@ -55,27 +55,11 @@ class JsonField {
   // An array: fn(element) for each element. null reads as empty.
   template <class Fn>
   void ForEachMember(GoField field, Fn&& fn) {
-    simdjson::ondemand::object object;
-    if (!Expect(simdjson::ondemand::json_type::object, field) || Fail(value_.get_object().get(object))) return;
-    for (auto member : object) {
-      std::string_view key;
-      simdjson::ondemand::value value;
-      if (Fail(member.unescaped_key().get(key)) || Fail(member.value().get(value))) return;
-      JsonField child(value, this, key, errors_);
-      fn(key, child);
-    }
+    ForEachKey(field, true, fn);
   }
   template <class Fn>
   void ForEachEntry(GoField field, Fn&& fn) {
-    simdjson::ondemand::object object;
-    if (!Expect(simdjson::ondemand::json_type::object, field) || Fail(value_.get_object().get(object))) return;
-    for (auto member : object) {
-      std::string_view key;
-      simdjson::ondemand::value value;
-      if (Fail(member.unescaped_key().get(key)) || Fail(member.value().get(value))) return;
-      JsonField child(value, parent_, name_, errors_);
-      fn(key, child);
-    }
+    ForEachKey(field, false, fn);
   }
   template <class Fn>
   void ForEachElement(GoField field, Fn&& fn) {
@@ -92,6 +76,21 @@ class JsonField {
   bool IsNull();
 
  private:
+  // The members of an object. A struct's keys name fields and lengthen the path of messages;
+  // a map's keys are data, and its entries share the map's place.
+  template <class Fn>
+  void ForEachKey(GoField field, bool keysAreFields, Fn& fn) {
+    simdjson::ondemand::object object;
+    if (!Expect(simdjson::ondemand::json_type::object, field) || Fail(value_.get_object().get(object))) return;
+    for (auto member : object) {
+      std::string_view key;
+      simdjson::ondemand::value value;
+      if (Fail(member.unescaped_key().get(key)) || Fail(member.value().get(value))) return;
+      JsonField child(value, keysAreFields ? this : parent_, keysAreFields ? key : name_, errors_);
+      fn(key, child);
+    }
+  }
+
   // True when the value has the wanted type; false for null (nothing to read) and for
   // another type (error recorded).
   bool Expect(simdjson::ondemand::json_type wanted, GoField field);
