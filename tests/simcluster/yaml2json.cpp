@@ -3,44 +3,13 @@
 // Plain scalars resolve by the YAML 1.2 core schema; quoted ones stay strings.
 #include <yaml-cpp/yaml.h>
 
-#include <cstdio>
 #include <iostream>
 #include <regex>
 #include <string>
 
-namespace {
+#include "support/json_writer.h"
 
-void WriteString(std::string& out, const std::string& s) {
-  out += '"';
-  for (unsigned char c : s) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (c < 0x20) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", c);
-          out += buf;
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  out += '"';
-}
+namespace {
 
 void WritePlainScalar(std::string& out, const std::string& s) {
   static const std::regex kNull("^(|~|null|Null|NULL)$");
@@ -54,7 +23,7 @@ void WritePlainScalar(std::string& out, const std::string& s) {
   } else if (std::regex_match(s, kInt) || std::regex_match(s, kFloat)) {
     out += s;
   } else {
-    WriteString(out, s);
+    support::AppendJsonString(out, s);
   }
 }
 
@@ -66,7 +35,7 @@ void WriteNode(std::string& out, const YAML::Node& node) {
       return;
     case YAML::NodeType::Scalar:
       if (node.Tag() == "!" || node.Tag() == "tag:yaml.org,2002:str") {
-        WriteString(out, node.Scalar());
+        support::AppendJsonString(out, node.Scalar());
       } else {
         WritePlainScalar(out, node.Scalar());
       }
@@ -88,7 +57,7 @@ void WriteNode(std::string& out, const YAML::Node& node) {
       for (const auto& entry : node) {
         if (!first) out += ',';
         first = false;
-        WriteString(out, entry.first.Scalar());
+        support::AppendJsonString(out, entry.first.Scalar());
         out += ':';
         WriteNode(out, entry.second);
       }
