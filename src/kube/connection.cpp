@@ -8,12 +8,11 @@
 #include "kube/credentials.h"
 #include "kube/request_headers.h"
 #include "kube/retry.h"
+#include "kube/token_file.h"
 #include "net/address.h"
 #include "support/error.h"
 #include "support/go_quote.h"
-#include "support/os_error.h"
 #include "support/path_clean.h"
-#include "support/unicode_space.h"
 
 namespace kube {
 namespace {
@@ -62,13 +61,8 @@ Connection::Connection(std::shared_ptr<const Config> config)
 // The token file's trimmed content when it reads and is not blank, else the configured token.
 std::string Connection::BearerToken() {
   if (!config_->bearerTokenFile.empty() && (!fileTokenRead_ || Clock::now() - fileTokenReadAt_ >= kTokenFileRefresh)) {
-    try {
-      std::string content = support::ReadWholeFile(config_->bearerTokenFile);
-      std::string_view token = support::TrimUnicodeSpace(content);
-      if (!token.empty()) fileToken_ = token;
-    } catch (const support::Error&) {
-      // Unreadable for now: the token read last, else the configured one, stays in use.
-    }
+    // Unreadable or blank for now: the token read last, else the configured one, stays in use.
+    if (auto token = ReadTokenFile(config_->bearerTokenFile)) fileToken_ = std::move(*token);
     fileTokenRead_ = true;
     fileTokenReadAt_ = Clock::now();
   }

@@ -13,7 +13,6 @@
 #include "support/os_error.h"
 #include "support/path_clean.h"
 #include "support/printf.h"
-#include "support/unicode_space.h"
 #include "support/utf8.h"
 
 namespace kube {
@@ -95,13 +94,7 @@ void ApplyUser(Config& config, const std::string& name, const KubeconfigUser& us
     config.bearerTokenFile = user.tokenFile;
     // A readable token file wins over the inline token.
     if (!user.tokenFile.empty()) {
-      try {
-        std::string content = support::ReadWholeFile(user.tokenFile);
-        std::string_view token = support::TrimUnicodeSpace(content);
-        if (!token.empty()) config.bearerToken = token;
-      } catch (const support::Error&) {
-        // unreadable: the inline token stays
-      }
+      if (auto token = ReadTokenFile(user.tokenFile)) config.bearerToken = std::move(*token);
     }
   } else if (!user.tokenFile.empty()) {
     config.bearerToken = TokenFromFile(support::ReadWholeFile(user.tokenFile));
