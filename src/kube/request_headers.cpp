@@ -1,8 +1,7 @@
 #include "kube/request_headers.h"
 
-#include <openssl/evp.h>
-
 #include "common/constants.h"
+#include "support/base64.h"
 #include "support/error.h"
 #include "support/go_quote.h"
 #include "support/printf.h"
@@ -61,22 +60,13 @@ std::string UserAgent() {
   return support::Sprintf("orvasse/%s (%s) kubernetes/%s", version.c_str(), Platform(), commit.c_str());
 }
 
-std::string BasicCredentials(const std::string& username, const std::string& password) {
-  std::string plain = username + ":" + password;
-  std::string out(4 * ((plain.size() + 2) / 3), '\0');
-  int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                          reinterpret_cast<const unsigned char*>(plain.data()), static_cast<int>(plain.size()));
-  out.resize(static_cast<size_t>(n));
-  return out;
-}
-
 std::vector<std::string> RequestHeaders(const Config& config, const std::string& bearerToken) {
   std::vector<std::string> headers;
   Add(headers, "Accept", "application/json, */*");
   if (!bearerToken.empty()) {
     Add(headers, "Authorization", "Bearer " + bearerToken);
   } else if (!config.username.empty()) {
-    Add(headers, "Authorization", "Basic " + BasicCredentials(config.username, config.password));
+    Add(headers, "Authorization", "Basic " + support::EncodeBase64(config.username + ":" + config.password));
   }
   if (!config.impersonateUser.empty()) Add(headers, "Impersonate-User", config.impersonateUser);
   if (!config.impersonateUid.empty()) Add(headers, "Impersonate-Uid", config.impersonateUid);

@@ -11,9 +11,6 @@ namespace kube {
 // version (v0.0.0 and "unknown" when the build carries none).
 std::string UserAgent();
 
-// Basic credentials as the Authorization header carries them: base64 of "user:password".
-std::string BasicCredentials(const std::string& username, const std::string& password);
-
 // "Accept", then "Authorization" from the bearer token (when not empty) or else basic
 // credentials, then the impersonation headers. Throws support::Error with the cause alone
 // (`net/http: invalid header field value for "Authorization"`) when a value holds control
