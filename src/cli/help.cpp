@@ -36,8 +36,7 @@ std::string HelpWithDefault(const Option& option) {
   return option.help;
 }
 
-}  // namespace
-
+// One line per option: short form column, name, value type, help, non-zero default.
 std::string OptionUsages(const std::vector<Option*>& options) {
   std::vector<std::pair<std::string, std::string>> rows;  // the name column and the help column
   size_t width = 0;
@@ -53,6 +52,8 @@ std::string OptionUsages(const std::vector<Option*>& options) {
   for (const auto& [names, help] : rows) text += names + std::string(width - names.size() + 3, ' ') + help + "\n";
   return text;
 }
+
+}  // namespace
 
 std::string UsageText(const Command& command) {
   const std::vector<Command*> children = command.AvailableChildren();

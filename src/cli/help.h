@@ -1,7 +1,6 @@
 #pragma once
 // Generated help and usage texts, laid out as cobra and pflag lay them out.
 #include <string>
-#include <vector>
 
 #include "cli/command.h"
 
@@ -11,7 +10,5 @@ namespace cli {
 std::string HelpText(const Command& command);
 // "Usage:", the subcommands, "Flags:", "Global Flags:" and the pointer to per-command help.
 std::string UsageText(const Command& command);
-// One line per option: short form column, name, value type, help, non-zero default.
-std::string OptionUsages(const std::vector<Option*>& options);
 
 }  // namespace cli

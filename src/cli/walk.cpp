@@ -7,8 +7,7 @@ namespace {
 
 bool IsOptionWord(const std::string& word) { return word.size() >= 2 && word[0] == '-'; }
 
-}  // namespace
-
+// Whether word, standing in the stretch of command, is an option word whose value is the next word.
 bool TakesNextWord(const Command& command, const std::string& word) {
   // Unknown options take the next word too: only a known boolean is sure to stand alone.
   if (word.starts_with("--") && word.find('=') == std::string::npos) {
@@ -21,6 +20,8 @@ bool TakesNextWord(const Command& command, const std::string& word) {
   }
   return false;
 }
+
+}  // namespace
 
 WalkResult Walk(Command& root, const std::vector<std::string>& args) {
   Command* reached = &root;

@@ -18,7 +18,4 @@ struct WalkResult {
 
 WalkResult Walk(Command& root, const std::vector<std::string>& args);
 
-// Whether word, standing in the stretch of command, is an option word whose value is the next word.
-bool TakesNextWord(const Command& command, const std::string& word);
-
 }  // namespace cli

@@ -61,8 +61,9 @@ std::optional<std::string> StatusMessage(const std::string& body) {
   return envelope.message.value_or("");
 }
 
-}  // namespace
-
+// The text for a status answered without a Status body: "the server could not find the
+// requested resource (get backups.velero.io)", "an error on the server (\"...\") has
+// prevented the request from succeeding (get pods)", ...
 std::string GenericResponseText(long status, const std::string& serverMessage, const std::string& resource) {
   std::string message =
       support::Sprintf("the server responded with the status code %ld but did not return more information", status);
@@ -113,6 +114,8 @@ std::string GenericResponseText(long status, const std::string& serverMessage, c
   }
   return message + " (get " + resource + ")";
 }
+
+}  // namespace
 
 void CheckResponse(const HttpResponse& response, const std::string& resource) {
   bool success = response.status >= 200 && response.status <= 206;

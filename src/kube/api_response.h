@@ -12,11 +12,6 @@ struct HttpResponse {
   std::string body;                        // decoded (gunzipped)
 };
 
-// The text for a status answered without a Status body: "the server could not find the
-// requested resource (get backups.velero.io)", "an error on the server (\"...\") has
-// prevented the request from succeeding (get pods)", ...
-std::string GenericResponseText(long status, const std::string& serverMessage, const std::string& resource);
-
 // Throws support::Error for an answer that is not a success with a JSON body: a Status
 // body's message verbatim, else the generic text by status code; "serializer for text/html
 // doesn't exist"; "0-length response with status code: 200 and content type: ...". A

@@ -1,10 +1,12 @@
 #include "support/printf.h"
 
+#include <cstdarg>
 #include <cstdio>
 
 namespace support {
+namespace {
 
-std::string Vsprintf(const char* format, va_list args) {
+__attribute__((format(printf, 1, 0))) std::string Vsprintf(const char* format, va_list args) {
   va_list copy;
   va_copy(copy, args);
   char small[256];
@@ -16,6 +18,8 @@ std::string Vsprintf(const char* format, va_list args) {
   std::vsnprintf(out.data(), out.size() + 1, format, args);
   return out;
 }
+
+}  // namespace
 
 std::string Sprintf(const char* format, ...) {
   va_list args;
