@@ -4,6 +4,7 @@
 
 #include "kube/json_envelope.h"
 #include "kube/object_decoders.h"
+#include "kube/version_kind.h"
 #include "support/error.h"
 
 namespace kube {
@@ -11,8 +12,6 @@ namespace kube {
 static_assert(kBodyPadding == simdjson::SIMDJSON_PADDING);
 
 namespace {
-
-const char* kVersionKindError = "couldn't get version/kind; json parse error: ";
 
 // The body with the zeroed room simdjson reads past the end; the transport leaves that room,
 // anything else is copied once.
@@ -48,8 +47,7 @@ Envelope CheckDocument(std::string_view text, const std::string& expectedKind, c
     throw support::Error("the server answered null where a " + expectedKind + " was expected (get " + resource + ")");
   if (envelope.topLevelType != "object")
     throw support::Error(std::string(kVersionKindError) + "json: cannot unmarshal " + envelope.topLevelType +
-                         " into Go value of type struct { APIVersion string \"json:\\\"apiVersion,omitempty\\\"\"; "
-                         "Kind string \"json:\\\"kind,omitempty\\\"\" }");
+                         " into Go value of type " + kVersionKindGoType);
   if (envelope.typeError) throw support::Error(kVersionKindError + *envelope.typeError);
   if (!envelope.kind || envelope.kind->empty() || *envelope.kind == expectedKind) return envelope;
   bool failureStatus = *envelope.kind == "Status" && (!envelope.apiVersion || *envelope.apiVersion == "v1") &&

@@ -1,5 +1,6 @@
 #include "kube/typed_fields.h"
 
+#include "kube/version_kind.h"
 #include "kube/yaml_values.h"
 #include "support/base64.h"
 #include "support/error.h"
@@ -87,18 +88,16 @@ bool IsArray(const YAML::Node& value, const FieldPlace& place, std::string_view 
 }
 
 VersionKind ProbeVersionAndKind(const YAML::Node& document) {
-  static constexpr const char* kProbeType =
-      R"(struct { APIVersion string "json:\"apiVersion,omitempty\""; Kind string "json:\"kind,omitempty\"" })";
   VersionKind out;
   try {
     if (JsonTypeOf(document) == JsonType::Null) return out;
-    if (JsonTypeOf(document) != JsonType::Object) ThrowTypeError(document, {}, kProbeType);
+    if (JsonTypeOf(document) != JsonType::Object) ThrowTypeError(document, {}, kVersionKindGoType);
     for (const auto& [key, value] : SortedEntries(document)) {
       if (key == "apiVersion") out.apiVersion = ReadString(value, FieldPlace{}.Field("", key));
       if (key == "kind") out.kind = ReadString(value, FieldPlace{}.Field("", key));
     }
   } catch (const support::Error& e) {
-    throw support::Error(std::string("couldn't get version/kind; json parse error: ") + e.what());
+    throw support::Error(kVersionKindError + std::string(e.what()));
   }
   return out;
 }
