@@ -12,7 +12,7 @@
 #include "kube/token_file.h"
 #include "net/address.h"
 #include "support/error.h"
-#include "support/os_error.h"
+#include "support/file_system.h"
 #include "support/output.h"
 #include "support/printf.h"
 

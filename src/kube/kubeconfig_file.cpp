@@ -10,6 +10,7 @@
 #include "kube/token_file.h"
 #include "kube/url_parts.h"
 #include "support/error.h"
+#include "support/file_system.h"
 #include "support/os_error.h"
 #include "support/path_clean.h"
 #include "support/printf.h"

@@ -1,7 +1,7 @@
 #include "kube/token_file.h"
 
 #include "support/error.h"
-#include "support/os_error.h"
+#include "support/file_system.h"
 #include "support/unicode_space.h"
 
 namespace kube {

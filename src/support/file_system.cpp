@@ -10,6 +10,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "support/error.h"
+#include "support/os_error.h"
+
 namespace support {
 namespace {
 
@@ -44,6 +47,20 @@ class FileDescriptor {
  private:
   int fd_;
 };
+
+// Reads fd to its end into out: 0, or the errno of the read that failed.
+int ReadToEnd(int fd, std::string& out) {
+  char buffer[16384];
+  while (true) {
+    ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got == 0) return 0;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    out.append(buffer, static_cast<size_t>(got));
+  }
+}
 
 bool EntryIsDirectory(DIR* dir, const dirent* entry) {
   if (entry->d_type != DT_UNKNOWN) return entry->d_type == DT_DIR;
@@ -87,16 +104,16 @@ std::optional<std::string> ReadRegularFile(const std::string& path) {
   if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
   std::string content;
   content.reserve(static_cast<size_t>(st.st_size));
-  char buffer[16384];
-  while (true) {
-    ssize_t got = read(fd.get(), buffer, sizeof buffer);
-    if (got == 0) return content;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return std::nullopt;
-    }
-    content.append(buffer, static_cast<size_t>(got));
-  }
+  if (ReadToEnd(fd.get(), content) != 0) return std::nullopt;
+  return content;
+}
+
+std::string ReadWholeFile(const std::string& path) {
+  FileDescriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) throw Error(PathErrorText("open", path, errno));
+  std::string data;
+  if (int error = ReadToEnd(fd.get(), data)) throw Error(PathErrorText("read", path, error));
+  return data;
 }
 
 int StatFileSystem(const std::string& path, FileSystemStats& stats) {

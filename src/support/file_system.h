@@ -1,6 +1,7 @@
 #pragma once
-// Read-only queries of the local file system. Failures come back as errno values, never
-// as exceptions: callers decide whether a failure is a finding or simply a gap.
+// Read-only queries of the local file system. Failures come back as errno values or as
+// nothing, so that callers decide whether a failure is a finding or simply a gap; only
+// ReadWholeFile throws, for files that must be read.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -23,6 +24,10 @@ int StatPath(const std::string& path);
 // The whole content of the file at path, following symbolic links; nothing when it cannot
 // be read or is no regular file (a FIFO or device would block or never end).
 std::optional<std::string> ReadRegularFile(const std::string& path);
+
+// The whole content of the file at path; throws support::Error("open <path>: ..." or
+// "read <path>: ...", in Go's words).
+std::string ReadWholeFile(const std::string& path);
 
 // What statfs(2) reports, under the field names Go gives it.
 struct FileSystemStats {

@@ -11,7 +11,4 @@ std::string ErrnoText(int err);
 // "<op> <path>: <errno text>", e.g. "open /x: permission denied".
 std::string PathErrorText(std::string_view op, std::string_view path, int err);
 
-// Reads a whole file; throws support::Error("open <path>: ..." or "read <path>: ...").
-std::string ReadWholeFile(const std::string& path);
-
 }  // namespace support
