@@ -6,16 +6,12 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
-#include <cstdlib>
-#include <ctime>
-#include <memory>
+#include "net/handles.h"
+#include "zone_guard.h"
 
 namespace {
 
-struct X509Deleter {
-  void operator()(X509* cert) const { X509_free(cert); }
-};
-using Certificate = std::unique_ptr<X509, X509Deleter>;
+using Certificate = net::X509Ptr;
 
 // A self-signed certificate with the given subject alternative names ("DNS:a,IP:1.2.3.4"),
 // common name and validity, in seconds from now.
@@ -43,24 +39,8 @@ Certificate MakeCertificate(const char* altNames, const char* commonName, long n
 }
 
 class CertificateErrorTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const char* tz = std::getenv("TZ");
-    savedTz_ = tz != nullptr ? std::optional<std::string>(tz) : std::nullopt;
-    setenv("TZ", "UTC", 1);
-    tzset();
-  }
-  void TearDown() override {
-    if (savedTz_) {
-      setenv("TZ", savedTz_->c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-  }
-
  private:
-  std::optional<std::string> savedTz_;
+  testing_files::ZoneGuard utc_{"UTC"};
 };
 
 TEST_F(CertificateErrorTest, HostNames) {

@@ -1,34 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <ctime>
-
 #include "support/timestamp.h"
+#include "zone_guard.h"
 
-namespace {
-
-// Sets TZ for the scope of one test and restores the previous zone afterwards.
-class ZoneGuard {
- public:
-  explicit ZoneGuard(const char* zone) {
-    if (const char* old = std::getenv("TZ")) previous_ = old;
-    setenv("TZ", zone, 1);
-    tzset();
-  }
-  ~ZoneGuard() {
-    if (previous_) {
-      setenv("TZ", previous_->c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-  }
-
- private:
-  std::optional<std::string> previous_;
-};
-
-}  // namespace
+using testing_files::ZoneGuard;
 
 TEST(FormatDefaultTimestamp, ZonesAndFractions) {
   struct Case {

@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <ctime>
-
 #include "commands/check_velero_backups.h"
 #include "commands/check_velero_schedules.h"
+#include "zone_guard.h"
 
 using namespace commands;
 using support::Timestamp;
@@ -15,15 +13,8 @@ constexpr int64_t kHour = 3600;
 const Timestamp kNow{1709288100, 0};  // 2024-03-01 10:15:00 UTC
 
 class VeleroRules : public ::testing::Test {
- protected:
-  void SetUp() override {
-    setenv("TZ", "UTC", 1);
-    tzset();
-  }
-  void TearDown() override {
-    unsetenv("TZ");
-    tzset();
-  }
+ private:
+  testing_files::ZoneGuard utc_{"UTC"};
 };
 
 kube::VeleroBackup Backup(std::string phase, std::optional<int64_t> expiresIn, std::optional<int64_t> startedAgo,
