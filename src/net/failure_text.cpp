@@ -101,6 +101,8 @@ std::string ReadFailureText(const Endpoints& endpoints, int error) {
   return SocketFailureText("read", endpoints, error);
 }
 
+std::string NoSuchHostText(std::string_view host) { return "dial tcp: lookup " + std::string(host) + ": no such host"; }
+
 unsigned long OpenSslErrorIn(std::string_view message) {
   // ERR_error_string's form: "error:" and eight hex digits.
   size_t at = message.find("error:");

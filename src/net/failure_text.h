@@ -15,6 +15,9 @@ std::string SocketFailureText(std::string_view op, const Endpoints& endpoints, i
 // SocketFailureText of a read; "EOF" for a clean close.
 std::string ReadFailureText(const Endpoints& endpoints, int error);
 
+// A name that does not resolve: "dial tcp: lookup <host>: no such host".
+std::string NoSuchHostText(std::string_view host);
+
 // The OpenSSL error code libcurl quotes in its messages ("...error:0A000412:SSL routines::..."),
 // 0 when there is none.
 unsigned long OpenSslErrorIn(std::string_view message);

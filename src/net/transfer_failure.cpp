@@ -101,10 +101,10 @@ std::string Describe(const TransferFacts& facts, bool& connectionLost) {
   const std::string proxyPrefix = facts.proxyAddress.empty() ? "" : "proxyconnect tcp: ";
   switch (facts.code) {
     case CURLE_COULDNT_RESOLVE_HOST:
-      return "dial tcp: lookup " + facts.host + ": no such host";
+      return NoSuchHostText(facts.host);
     case CURLE_COULDNT_RESOLVE_PROXY: {
       std::string proxyHost = facts.proxyAddress.substr(0, facts.proxyAddress.rfind(':'));
-      return "proxyconnect tcp: dial tcp: lookup " + proxyHost + ": no such host";
+      return "proxyconnect tcp: " + NoSuchHostText(proxyHost);
     }
     case CURLE_COULDNT_CONNECT: {
       const std::string& address = facts.proxyAddress.empty() ? facts.remoteAddress : facts.proxyAddress;

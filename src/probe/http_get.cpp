@@ -3,6 +3,7 @@
 #include <memory>
 #include <string_view>
 
+#include "net/failure_text.h"
 #include "net/handles.h"
 #include "net/header_field.h"
 #include "net/tls_observer.h"
@@ -138,7 +139,7 @@ HttpGetResult ProbeClient::Get(const std::string& requestUrl) {
       // A name the URL parser refuses (a wildcard label, say) cannot be looked up either.
       auto hostStart = scheme + 3;
       auto host = requestUrl.substr(hostStart, requestUrl.find_first_of("/?#", hostStart) - hostStart);
-      return Failure(requestUrl, "dial tcp: lookup " + host + ": no such host");
+      return Failure(requestUrl, net::NoSuchHostText(host));
     }
     return {std::nullopt, "parse " + support::GoQuote(requestUrl) + ": " + curl_url_strerror(rc)};
   }

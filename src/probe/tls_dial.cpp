@@ -29,7 +29,7 @@ TcpDialResult DialTcp(const std::string& host, std::chrono::milliseconds timeout
   if (curl_url_set(url.get(), CURLUPART_SCHEME, "http", 0) != CURLUE_OK ||
       curl_url_set(url.get(), CURLUPART_HOST, host.c_str(), 0) != CURLUE_OK ||
       curl_url_set(url.get(), CURLUPART_PORT, "443", 0) != CURLUE_OK)
-    return {nullptr, -1, "dial tcp: lookup " + host + ": no such host"};
+    return {nullptr, -1, net::NoSuchHostText(host)};
   trace.Install(curl.get());
   curl_easy_setopt(curl.get(), CURLOPT_CURLU, url.get());
   curl_easy_setopt(curl.get(), CURLOPT_CONNECT_ONLY, 1L);
