@@ -7,6 +7,7 @@
 
 #include "net/certificate_error.h"
 #include "net/failure_text.h"
+#include "net/tls_observer.h"
 #include "probe/transfer_trace.h"
 
 namespace probe {

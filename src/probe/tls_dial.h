@@ -7,7 +7,6 @@
 #include <string>
 
 #include "net/handles.h"
-#include "net/tls_observer.h"
 #include "probe/certificate.h"
 
 namespace probe {

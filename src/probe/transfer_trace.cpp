@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 
 #include "net/address.h"
+#include "net/tls_observer.h"
 #include "net/transfer_failure.h"
 
 namespace probe {

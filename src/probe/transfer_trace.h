@@ -5,7 +5,9 @@
 
 #include <string>
 
-#include "net/tls_observer.h"
+namespace net {
+struct TlsObservation;
+}
 
 namespace probe {
 
