@@ -3,6 +3,7 @@
 #include "cli/command.h"
 #include "cli/parse.h"
 #include "cli/walk.h"
+#include "support/go_quote.h"
 #include "support/printf.h"
 
 namespace cli {
@@ -17,12 +18,6 @@ bool IsOptionArg(const std::string& word) {
 Option* OptionNamedBy(const Command& command, const std::string& word) {
   if (word.starts_with("--")) return command.FindOption(word.substr(2));
   return command.FindShorthand(word.back());
-}
-
-std::string ListForMessage(const std::vector<std::string>& words) {
-  std::string text;
-  for (const auto& word : words) text += (text.empty() ? "" : " ") + word;
-  return "[" + text + "]";
 }
 
 void AddOptionNames(const Option& option, const std::string& prefix, std::vector<std::string>& candidates) {
@@ -48,7 +43,7 @@ Completion Complete(Command& root, std::vector<std::string> words) {
   const std::string toComplete = words.empty() ? "" : words.back();
   if (!words.empty()) words.pop_back();
   WalkResult walk = Walk(root, words);
-  if (walk.error) return Failed("unable to find a command for arguments: " + ListForMessage(words));
+  if (walk.error) return Failed("unable to find a command for arguments: " + support::GoList(words));
   Command& command = *walk.reached;
   std::vector<std::string>& stretch = walk.stretch;
   if (command.DisableFlagParsing) return {};
@@ -74,7 +69,7 @@ Completion Complete(Command& root, std::vector<std::string> words) {
 
   ParsedWords parsed = ParseWords(command, stretch);
   if (parsed.error)
-    return Failed("Error while parsing flags from args " + ListForMessage(stretch) + ": " + *parsed.error);
+    return Failed("Error while parsing flags from args " + support::GoList(stretch) + ": " + *parsed.error);
   const bool optionsEnded = parsed.sawTerminator;  // after "--" every word is a plain one
   if (optionsEnded && optionWordTrimmed) parsed.positional.push_back(optionWord);
   if (!optionsEnded && !optionWord.empty() && valueOption == nullptr) {

@@ -15,9 +15,7 @@ std::string PathSegmentProblems(const std::string& name) {
   if (name.find('/') != std::string::npos) problems.push_back("may not contain '/'");
   if (name.find('%') != std::string::npos) problems.push_back("may not contain '%'");
   if (problems.empty()) return "";
-  std::string out = "[";
-  for (size_t i = 0; i < problems.size(); ++i) out += (i ? " " : "") + problems[i];
-  return out + "]";
+  return support::GoList(problems);
 }
 
 std::string QualifiedResource(const ResourceType& type) {

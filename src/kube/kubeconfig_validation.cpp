@@ -80,11 +80,9 @@ std::vector<std::string> UserProblems(const std::string& name, const KubeconfigU
   if (user.exec) CheckExec(problems, name, user);
 
   if (methods.size() > 1) {
-    std::string found = "[";
-    for (size_t i = 0; i < methods.size(); ++i) found += (i > 0 ? " " : "") + methods[i];
-    found += "]";
-    problems.push_back(support::Sprintf(
-        "more than one authentication method found for %s; found %s, only one is allowed", n, found.c_str()));
+    problems.push_back(
+        support::Sprintf("more than one authentication method found for %s; found %s, only one is allowed", n,
+                         support::GoList(methods).c_str()));
   }
   if ((!user.asUid.empty() || !user.asGroups.empty() || !user.asUserExtra.empty()) && user.as.empty())
     problems.push_back(support::Sprintf("requesting uid, groups or user-extra for %s without impersonating a user", n));

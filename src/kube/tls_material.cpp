@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "net/handles.h"
+#include "support/go_quote.h"
 
 namespace kube {
 namespace {
@@ -25,8 +26,7 @@ struct PemBlock {
 // nothing once no further block can be read, and Rest() tells whether bytes were left.
 class PemReader {
  public:
-  explicit PemReader(std::string_view text)
-      : bio_(BIO_new_mem_buf(text.data(), static_cast<int>(text.size()))) {}
+  explicit PemReader(std::string_view text) : bio_(BIO_new_mem_buf(text.data(), static_cast<int>(text.size()))) {}
   ~PemReader() { ERR_clear_error(); }
 
   std::optional<PemBlock> Next() {
@@ -73,13 +73,6 @@ net::EvpPkeyPtr ParsePrivateKey(const std::string& der) {
 bool IsCertificateBlock(const PemBlock& block) { return block.type == "CERTIFICATE" && !block.hasHeaders; }
 
 bool IsPrivateKeyType(const std::string& type) { return type == "PRIVATE KEY" || type.ends_with(" PRIVATE KEY"); }
-
-// Go prints a list of texts as "[A B]".
-std::string GoList(const std::vector<std::string>& items) {
-  std::string out = "[";
-  for (size_t i = 0; i < items.size(); ++i) out += (i > 0 ? " " : "") + items[i];
-  return out + "]";
-}
 
 // The key algorithms Go's TLS stack knows; others are refused.
 bool IsKnownKeyType(int type) { return type == EVP_PKEY_RSA || type == EVP_PKEY_EC || type == EVP_PKEY_ED25519; }
@@ -132,7 +125,7 @@ std::optional<std::string> KeyPairProblem(std::string_view certPem, std::string_
              "may have been switched";
     return "tls: failed to find \"CERTIFICATE\" PEM block in certificate input after skipping PEM blocks of the "
            "following types: " +
-           GoList(skipped);
+           support::GoList(skipped);
   }
 
   skipped.clear();
@@ -145,7 +138,7 @@ std::optional<std::string> KeyPairProblem(std::string_view certPem, std::string_
       return "tls: found a certificate rather than a key in the PEM for the private key";
     return "tls: failed to find PEM block with type ending in \"PRIVATE KEY\" in key input after skipping PEM blocks "
            "of the following types: " +
-           GoList(skipped);
+           support::GoList(skipped);
   }
 
   net::X509Ptr leaf = ParseCertificate(leafDer);

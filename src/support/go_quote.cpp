@@ -81,4 +81,10 @@ std::string GoBackquote(std::string_view text) {
   return "`" + std::string(text) + "`";
 }
 
+std::string GoList(const std::vector<std::string>& items) {
+  std::string out = "[";
+  for (size_t i = 0; i < items.size(); ++i) out += (i > 0 ? " " : "") + items[i];
+  return out + "]";
+}
+
 }  // namespace support

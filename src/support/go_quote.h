@@ -1,8 +1,9 @@
 #pragma once
-// Quoted text as Go's fmt verbs %q and %#q write it, for messages that must read like those of
-// the Go command-line tools operators know.
+// Text as Go's fmt verbs write it (%q, %#q, %v of a list of texts), for messages that must read
+// like those of the Go command-line tools operators know.
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace support {
 
@@ -13,5 +14,7 @@ std::string GoQuote(std::string_view text);
 std::string GoQuoteRune(char32_t rune);
 // `text` when the text can stand between backquotes, else GoQuote(text).
 std::string GoBackquote(std::string_view text);
+// "[a b c]": a list of texts as %v prints it.
+std::string GoList(const std::vector<std::string>& items);
 
 }  // namespace support
