@@ -1,8 +1,8 @@
+#include <curl/curl.h>
+
 #include <csignal>
 #include <string>
 #include <vector>
-
-#include <curl/curl.h>
 
 #include "commands/root.h"
 

@@ -65,8 +65,8 @@ struct Ingress {
   std::string name;
   std::string namespace_;
   std::map<std::string, std::string> annotations;  // ordered by key, as maps print
-  std::vector<std::string> tlsHosts;                // every hosts entry of every spec.tls item
-  std::vector<std::string> ruleHosts;               // spec.rules[].host in order; empty when absent
+  std::vector<std::string> tlsHosts;               // every hosts entry of every spec.tls item
+  std::vector<std::string> ruleHosts;              // spec.rules[].host in order; empty when absent
 };
 
 struct VolumeAttachment {

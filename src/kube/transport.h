@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "kube/api_response.h"
-#include "net/handles.h"
 #include "kube/transport_error.h"
+#include "net/handles.h"
 
 namespace kube {
 

@@ -117,7 +117,8 @@ TEST(TransferFailure, DuringTheBody) {
   TransferFacts huge = Facts(CURLE_WRITE_ERROR);
   huge.responseStarted = true;
   huge.bodyTooLarge = true;
-  EXPECT_EQ(kube::DescribeTransferFailure(huge, kUrl).message, "Get \"" + kUrl + "\": the answer is larger than 1024 MiB");
+  EXPECT_EQ(kube::DescribeTransferFailure(huge, kUrl).message,
+            "Get \"" + kUrl + "\": the answer is larger than 1024 MiB");
 
   TransferFacts stalled =
       Facts(CURLE_OPERATION_TIMEDOUT, 0, "Operation too slow. Less than 1 bytes/sec transferred the last 120 seconds");

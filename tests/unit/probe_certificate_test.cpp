@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 #include <openssl/x509.h>
 
-#include "probe/certificate.h"
 #include "net/handles.h"
+#include "probe/certificate.h"
 
 namespace {
 
