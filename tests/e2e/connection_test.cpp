@@ -95,13 +95,14 @@ class Connection : public ::testing::Test {
     return sim_->EditedKubeconfig("token", "    token: \"" + sim_->token() + "\"\n", userLines);
   }
 
-  // A kubeconfig whose user runs a plugin that prints output and exits with exitCode;
-  // version is v1 or v1beta1, for the configuration and the printed credential alike.
-  std::string ExecKubeconfig(const std::string& version, const std::string& output, int exitCode = 0) {
-    std::string n = std::to_string(++plugins_);
-    std::string plugin = scratch_ + "/plugin-" + n;
+  // A kubeconfig whose user runs a plugin that prints output, complains on stderr and exits
+  // with exitCode; version is v1 or v1beta1, for the configuration and the credential alike.
+  std::string ExecKubeconfig(const std::string& version, const std::string& output, int exitCode = 0,
+                             const std::string& complaint = "") {
+    std::string plugin = scratch_ + "/plugin-" + std::to_string(++plugins_);
     WriteFile(plugin + ".out", output);
-    WriteFile(plugin, "#!/bin/sh\ncat '" + plugin + ".out'\nexit " + std::to_string(exitCode) + "\n");
+    WriteFile(plugin, "#!/bin/sh\ncat '" + plugin + ".out'\nprintf '" + complaint + "' >&2\nexit " +
+                          std::to_string(exitCode) + "\n");
     chmod(plugin.c_str(), 0755);
     return WithUser("    exec:\n      apiVersion: client.authentication.k8s.io/" + version +
                     "\n      command: " + plugin + "\n" + (version == "v1" ? "      interactiveMode: Never\n" : ""));
@@ -270,9 +271,10 @@ TEST_F(Connection, ExecPluginFailuresNameThePluginNeverTheCredential) {
     std::string name;
     std::string kubeconfig;
     std::string cause;
+    std::string complaint;  // the plugin's own stderr, passed on unchanged
   } cases[] = {
-      {"failing plugin", ExecKubeconfig("v1", Credential("v1", token), 3),
-       "exec: executable " + scratch_ + "/plugin-1 failed with exit code 3"},
+      {"failing plugin", ExecKubeconfig("v1", Credential("v1", token), 3, "session expired\\n"),
+       "exec: executable " + scratch_ + "/plugin-1 failed with exit code 3", "session expired\n"},
       {"cut output", ExecKubeconfig("v1", Credential("v1", token).substr(0, Credential("v1", token).size() - 2)),
        "decoding stdout: couldn't get version/kind; json parse error: unexpected end of JSON input"},
       {"other version", ExecKubeconfig("v1", Credential("v1beta1", token)),
@@ -292,7 +294,9 @@ TEST_F(Connection, ExecPluginFailuresNameThePluginNeverTheCredential) {
     auto r = CheckPods({"--kubeconfig", c.kubeconfig});
     EXPECT_EQ(r.exitCode, 2) << c.name;
     EXPECT_EQ(r.out, "") << c.name;
-    EXPECT_EQ(r.err, "Get \"" + sim_->url() + "/api/v1/namespaces\": getting credentials: " + c.cause + "\n") << c.name;
+    EXPECT_EQ(r.err,
+              c.complaint + "Get \"" + sim_->url() + "/api/v1/namespaces\": getting credentials: " + c.cause + "\n")
+        << c.name;
     ExpectNoSecrets(r, c.name);
   }
   EXPECT_EQ(sim_->Requests().size(), 0u) << "nothing is sent without credentials";
