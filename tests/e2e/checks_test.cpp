@@ -2,27 +2,16 @@
 // against recorded objects served by the simulated API server.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <set>
-#include <sstream>
 
 #include "process.h"
 #include "simcluster.h"
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 class Checks : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    sim_ = new e2e::SimCluster(ReadFile(e2e::SourceDir() + "/tests/e2e/scenarios/workloads.json"));
-  }
+  static void SetUpTestSuite() { sim_ = new e2e::SimCluster(e2e::SimCluster::ScenarioFile("workloads.json")); }
   static void TearDownTestSuite() {
     delete sim_;
     sim_ = nullptr;

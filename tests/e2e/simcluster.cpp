@@ -203,6 +203,17 @@ const std::string& SimCluster::kubeconfig(const std::string& variant) const {
   return it->second;
 }
 
+std::string SimCluster::EditedKubeconfig(const std::string& variant, const std::string& from,
+                                         const std::string& to) const {
+  std::string text = ReadFile(kubeconfig(variant));
+  size_t at = text.find(from);
+  if (at == std::string::npos) throw std::runtime_error("kubeconfig " + variant + " holds no \"" + from + "\"");
+  text.replace(at, from.size(), to);
+  std::string path = stateDir_ + "/kubeconfig-edited-" + std::to_string(++editedKubeconfigs_);
+  std::ofstream(path) << text;
+  return path;
+}
+
 std::string SimCluster::token() const { return ReadFile(tokenFile_); }
 
 std::vector<SimRequest> SimCluster::Requests() const {

@@ -54,6 +54,9 @@ class SimCluster {
   // Kubeconfig variants: "token" (the default), "tokenFile", "certFiles", "certData",
   // "insecure", "serverName" (tls-server-name kubernetes.default.svc).
   const std::string& kubeconfig(const std::string& variant = "token") const;
+  // A new kubeconfig file: the variant with the first occurrence of from replaced by to;
+  // throws when from does not occur.
+  std::string EditedKubeconfig(const std::string& variant, const std::string& from, const std::string& to) const;
   const std::string& caFile() const { return caFile_; }
   const std::string& clientCertFile() const { return clientCertFile_; }
   const std::string& clientKeyFile() const { return clientKeyFile_; }
@@ -76,6 +79,7 @@ class SimCluster {
   std::string url_;
   int port_ = 0;
   std::map<std::string, std::string> kubeconfigs_;
+  mutable int editedKubeconfigs_ = 0;
   std::string caFile_, clientCertFile_, clientKeyFile_, tokenFile_, requestLog_;
 };
 

@@ -43,18 +43,6 @@ std::string ReadFile(const std::string& path) {
   return s.str();
 }
 
-// A kubeconfig of the simulation with one text replaced.
-std::string EditedKubeconfig(const e2e::SimCluster& sim, const std::string& variant, const std::string& from,
-                             const std::string& to) {
-  std::string text = ReadFile(sim.kubeconfig(variant));
-  size_t at = text.find(from);
-  EXPECT_NE(at, std::string::npos) << from;
-  if (at != std::string::npos) text.replace(at, from.size(), to);
-  std::string path = sim.stateDir() + "/kubeconfig-edited-" + std::to_string(std::rand());
-  std::ofstream(path) << text;
-  return path;
-}
-
 int CountPath(const std::vector<std::string>& paths, const std::string& path) {
   return static_cast<int>(std::count(paths.begin(), paths.end(), path));
 }
@@ -153,7 +141,7 @@ TEST(Transport, GzipAnswersAreUnpackedAndCompressionCanBeSwitchedOff) {
   EXPECT_GE(gzipped, 3);
 
   sim.ClearRequests();
-  std::string plain = EditedKubeconfig(sim, "token", "  cluster:\n", "  cluster:\n    disable-compression: true\n");
+  std::string plain = sim.EditedKubeconfig("token", "  cluster:\n", "  cluster:\n    disable-compression: true\n");
   EXPECT_EQ(Check(plain, "pods").out, kSmallClusterReport);
   for (const auto& request : sim.Requests()) {
     EXPECT_EQ(request.acceptEncoding, "");
@@ -283,16 +271,16 @@ TEST(Transport, ConnectionAndCertificateFailures) {
   getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
   close(fd);
   std::string closedPort = std::to_string(ntohs(address.sin_port));
-  std::string refused = EditedKubeconfig(sim, "token", std::to_string(sim.port()), closedPort);
+  std::string refused = sim.EditedKubeconfig("token", std::to_string(sim.port()), closedPort);
   EXPECT_EQ(Check(refused, "pods").err, "Get \"https://127.0.0.1:" + closedPort +
                                             "/api/v1/namespaces\": dial tcp 127.0.0.1:" + closedPort +
                                             ": connect: connection refused\n");
 
-  std::string strangeCa = EditedKubeconfig(sim, "token", sim.caFile(), other.caFile());
+  std::string strangeCa = sim.EditedKubeconfig("token", sim.caFile(), other.caFile());
   EXPECT_EQ(Check(strangeCa, "pods").err,
             "Get \"" + url + "\": tls: failed to verify certificate: x509: certificate signed by unknown authority\n");
 
-  std::string wrongName = EditedKubeconfig(sim, "serverName", "kubernetes.default.svc", "wrong.example");
+  std::string wrongName = sim.EditedKubeconfig("serverName", "kubernetes.default.svc", "wrong.example");
   auto mismatch = Check(wrongName, "pods");
   EXPECT_TRUE(mismatch.err.starts_with("Get \"" + url +
                                        "\": tls: failed to verify certificate: x509: certificate is valid for "))
@@ -312,7 +300,7 @@ TEST(Transport, SilentServerEndsWithTheHandshakeTimeout) {
   ASSERT_EQ(listen(fd, 8), 0);  // connections complete in the backlog, nobody ever answers
   getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
   std::string port = std::to_string(ntohs(address.sin_port));
-  std::string silent = EditedKubeconfig(sim, "token", std::to_string(sim.port()), port);
+  std::string silent = sim.EditedKubeconfig("token", std::to_string(sim.port()), port);
   auto start = Clock::now();
   auto r = Check(silent, "pods");
   auto elapsed = Clock::now() - start;
@@ -335,7 +323,7 @@ TEST(Transport, ExecCredentialsAreFetchedOnceAndTheirFailuresWrapped) {
   std::string exec = "    exec:\n      apiVersion: client.authentication.k8s.io/v1\n      command: " + plugin +
                      "\n      interactiveMode: Never\n";
   std::string token = "    token: \"" + sim.token() + "\"\n";
-  auto r = Check(EditedKubeconfig(sim, "token", token, exec), "pods");
+  auto r = Check(sim.EditedKubeconfig("token", token, exec), "pods");
   EXPECT_EQ(r.exitCode, 2) << r.err;
   EXPECT_TRUE(r.out.starts_with("Pods is Critical\n> Pod ns-00/pod-ns-00")) << r.out;
   EXPECT_EQ(ReadFile(sim.stateDir() + "/plugin-runs"), "run\n");
@@ -343,7 +331,7 @@ TEST(Transport, ExecCredentialsAreFetchedOnceAndTheirFailuresWrapped) {
   std::string failing =
       "    exec:\n      apiVersion: client.authentication.k8s.io/v1\n      command: /bin/false\n"
       "      interactiveMode: Never\n";
-  EXPECT_EQ(Check(EditedKubeconfig(sim, "token", token, failing), "pods").err,
+  EXPECT_EQ(Check(sim.EditedKubeconfig("token", token, failing), "pods").err,
             "Get \"" + sim.url() +
                 "/api/v1/namespaces\": getting credentials: exec: executable /bin/false failed with "
                 "exit code 1\n");
@@ -358,7 +346,7 @@ TEST(Transport, ProxyChoice) {
   EXPECT_EQ(Check(sim.kubeconfig(), "pods", options).out, kSmallClusterReport);
 
   std::string viaProxy =
-      EditedKubeconfig(sim, "token", "  cluster:\n", "  cluster:\n    proxy-url: http://127.0.0.1:1\n");
+      sim.EditedKubeconfig("token", "  cluster:\n", "  cluster:\n    proxy-url: http://127.0.0.1:1\n");
   EXPECT_EQ(Check(viaProxy, "pods").err, "Get \"" + sim.url() +
                                              "/api/v1/namespaces\": proxyconnect tcp: dial tcp 127.0.0.1:1: connect: "
                                              "connection refused\n");

@@ -1,0 +1,95 @@
+// The Velero checks on recorded backups and schedules, printed in the process's time zone.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <set>
+
+#include "process.h"
+#include "simcluster.h"
+
+namespace {
+
+class VeleroChecks : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { sim_ = new e2e::SimCluster(e2e::SimCluster::ScenarioFile("velero.json")); }
+  static void TearDownTestSuite() {
+    delete sim_;
+    sim_ = nullptr;
+  }
+  static e2e::ProcessResult Run(std::vector<std::string> args, const std::string& zone = "UTC") {
+    args.insert(args.begin(), {"--kubeconfig", sim_->kubeconfig()});
+    e2e::ProcessOptions options;
+    options.extraEnv["TZ"] = zone;
+    return e2e::RunOrvasse(args, options);
+  }
+  static e2e::SimCluster* sim_;
+};
+e2e::SimCluster* VeleroChecks::sim_ = nullptr;
+
+// "YYYY-MM-DD hh:mm:ss +0000 UTC" as printed for an instant relative to now.
+const std::string kUtcTime = R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d \+0000 UTC)";
+
+}  // namespace
+
+TEST_F(VeleroChecks, BackupRules) {
+  auto r = Run({"check", "velerobackups", "--includeOk"});
+  EXPECT_EQ(r.exitCode, 2) << r.err;
+  EXPECT_EQ(r.err, "");
+  std::regex want(
+      "VeleroBackups is Critical\n"
+      "> VeleroBackup velero/9999 is Critical\\. Phase=PartiallyFailed\\. Backup has failed with 5 errors\n"
+      "> VeleroBackup velero/migrate-backup is Warning\\. Phase=Completed\\. Backup has completed with 1 warnings\n"
+      "> VeleroBackup velero/daily-backup-20260627 is Critical\\. Phase=Failed\\. Backup has failed with 0 errors\n"
+      "> VeleroBackup velero/expired-long-ago is Warning\\. Phase=Completed\\. Backup was supposed to expire more "
+      "than 24 hours ago, expired at: 2023-04-16 16:22:27 \\+0000 UTC\n"
+      "> VeleroBackup openshift-adp/buzz1backup1 is Warning\\. Phase=InProgress\\. Backup has started more than 24 "
+      "hours ago, started at: 2023-03-17 16:22:27 \\+0000 UTC\n"
+      "> VeleroBackup velero/expired-23h-ago is Ok\\. Phase=Completed\\. Backup has completed\n"
+      "> VeleroBackup velero/expires-later is Ok\\. Phase=Completed\\. Backup has completed\n"
+      "> VeleroBackup velero/deleting is Ok\\. Phase=Deleting\\. Backup has completed\n"
+      "> VeleroBackup velero/no-expiry is Ok\\. Phase=Completed\\. Backup has completed");
+  EXPECT_TRUE(std::regex_match(r.out, want)) << r.out;
+}
+
+TEST_F(VeleroChecks, TimesFollowTheProcessZone) {
+  auto r = Run({"check", "velerobackups"}, "Europe/Berlin");
+  EXPECT_NE(r.out.find("expired at: 2023-04-16 18:22:27 +0200 CEST\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("started at: 2023-03-17 17:22:27 +0100 CET"), std::string::npos) << r.out;
+}
+
+TEST_F(VeleroChecks, ScheduleRules) {
+  auto r = Run({"check", "veleroschedules", "-a"});
+  EXPECT_EQ(r.exitCode, 2) << r.err;
+  std::regex want(
+      "VeleroSchedules is Critical\n"
+      "> VeleroSchedule velero/schedule-periodical is Unknown\\. Schedule does not have a LastBackup\n"
+      "> VeleroSchedule velero/daily-backup is Critical\\. Schedule was not executed in the last 24 hours, last "
+      "excution was at: 2026-06-27 01:00:00 \\+0000 UTC\n"
+      "> VeleroSchedule velero/ran-23h-ago is Ok\\. Schedule was executed within the last 24 hours, last excution "
+      "was at: " +
+      kUtcTime);
+  EXPECT_TRUE(std::regex_match(r.out, want)) << r.out;
+}
+
+TEST_F(VeleroChecks, OneListPerNamespaceThroughTheVeleroGroup) {
+  sim_->ClearRequests();
+  auto r = Run({"check", "veleroschedules"});
+  auto paths = sim_->RequestPaths();
+  ASSERT_FALSE(paths.empty());
+  EXPECT_EQ(paths.front(), "/api/v1/namespaces");
+  std::multiset<std::string> lists(paths.begin() + 1, paths.end());
+  EXPECT_EQ(lists, (std::multiset<std::string>{"/apis/velero.io/v1/namespaces/default/schedules",
+                                               "/apis/velero.io/v1/namespaces/velero/schedules",
+                                               "/apis/velero.io/v1/namespaces/openshift-adp/schedules"}));
+}
+
+TEST(VeleroNotInstalled, EndsAtTheFirstNamespace) {
+  e2e::SimCluster sim(R"({"namespaces": ["default", "velero"]})");
+  for (const char* check : {"velerobackups", "veleroschedules"}) {
+    auto r = e2e::RunOrvasse({"--kubeconfig", sim.kubeconfig(), "check", check});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.out, "");
+    std::string resource = std::string(check) == "velerobackups" ? "backups" : "schedules";
+    EXPECT_EQ(r.err, "the server could not find the requested resource (get " + resource + ".velero.io)\n");
+  }
+}
