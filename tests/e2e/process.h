@@ -32,7 +32,7 @@ ProcessResult RunOrvasse(const std::vector<std::string>& args, const ProcessOpti
 
 // Paths fixed at build time.
 std::string OrvasseBinary();
-std::string SharedDir();   // ../shared beside the checkout
-std::string SourceDir();   // the checkout
+std::string SharedDir();  // ../shared beside the checkout
+std::string SourceDir();  // the checkout
 
 }  // namespace e2e
