@@ -2,12 +2,14 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 #include "support/error.h"
@@ -62,6 +64,36 @@ int ReadToEnd(int fd, std::string& out) {
   }
 }
 
+// A device named as a file (/dev/zero) would otherwise fill memory.
+constexpr size_t kStreamLimit = 64u << 20;
+
+// Reads the non-blocking stream fd to its end into out within the bounds above; throws
+// the error for path otherwise.
+void ReadStreamToEnd(int fd, const std::string& path, std::chrono::milliseconds wait, std::string& out) {
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  char buffer[16384];
+  while (true) {
+    // Waiting before each read: a FIFO whose writer has not come yet reads as its end,
+    // while poll waits for the writer.
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    pollfd waiting{fd, POLLIN, 0};
+    int ready = left.count() > 0 ? poll(&waiting, 1, static_cast<int>(left.count())) : 0;
+    if (ready == 0) throw Error("read " + path + ": i/o timeout");
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      throw Error(PathErrorText("read", path, errno));
+    }
+    ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got == 0) return;
+    if (got > 0) {
+      out.append(buffer, static_cast<size_t>(got));
+      if (out.size() > kStreamLimit) throw Error("read " + path + ": more than 64 MiB");
+    } else if (errno != EINTR && errno != EAGAIN) {
+      throw Error(PathErrorText("read", path, errno));
+    }
+  }
+}
+
 bool EntryIsDirectory(DIR* dir, const dirent* entry) {
   if (entry->d_type != DT_UNKNOWN) return entry->d_type == DT_DIR;
   // Some file systems leave the type out of the listing.
@@ -108,11 +140,18 @@ std::optional<std::string> ReadRegularFile(const std::string& path) {
   return content;
 }
 
-std::string ReadWholeFile(const std::string& path) {
-  FileDescriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+std::string ReadWholeFile(const std::string& path, std::chrono::milliseconds streamWait) {
+  // Non-blocking, so that opening a FIFO without a writer does not wait for one.
+  FileDescriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (fd.get() < 0) throw Error(PathErrorText("open", path, errno));
+  struct stat st {};
+  if (fstat(fd.get(), &st) != 0) throw Error(PathErrorText("read", path, errno));
   std::string data;
-  if (int error = ReadToEnd(fd.get(), data)) throw Error(PathErrorText("read", path, error));
+  if (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISSOCK(st.st_mode)) {
+    ReadStreamToEnd(fd.get(), path, streamWait, data);
+  } else if (int error = ReadToEnd(fd.get(), data)) {
+    throw Error(PathErrorText("read", path, error));
+  }
   return data;
 }
 

@@ -2,6 +2,7 @@
 // Read-only queries of the local file system. Failures come back as errno values or as
 // nothing, so that callers decide whether a failure is a finding or simply a gap; only
 // ReadWholeFile throws, for files that must be read.
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -26,8 +27,10 @@ int StatPath(const std::string& path);
 std::optional<std::string> ReadRegularFile(const std::string& path);
 
 // The whole content of the file at path; throws support::Error("open <path>: ..." or
-// "read <path>: ...", in Go's words).
-std::string ReadWholeFile(const std::string& path);
+// "read <path>: ...", in Go's words). A pipe or device (a FIFO, <(cat config)) is read
+// for at most streamWait and 64 MiB, so that one nobody writes to never hangs the run.
+std::string ReadWholeFile(const std::string& path,
+                          std::chrono::milliseconds streamWait = std::chrono::seconds(10));
 
 // What statfs(2) reports, under the field names Go gives it.
 struct FileSystemStats {
