@@ -29,8 +29,7 @@ std::optional<std::string> ReadRegularFile(const std::string& path);
 // The whole content of the file at path; throws support::Error("open <path>: ..." or
 // "read <path>: ...", in Go's words). A pipe or device (a FIFO, <(cat config)) is read
 // for at most streamWait and 64 MiB, so that one nobody writes to never hangs the run.
-std::string ReadWholeFile(const std::string& path,
-                          std::chrono::milliseconds streamWait = std::chrono::seconds(10));
+std::string ReadWholeFile(const std::string& path, std::chrono::milliseconds streamWait = std::chrono::seconds(10));
 
 // What statfs(2) reports, under the field names Go gives it.
 struct FileSystemStats {
