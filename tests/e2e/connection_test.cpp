@@ -18,10 +18,14 @@
 #include "mount_namespace.h"
 #include "process.h"
 #include "simcluster.h"
+#include "test_files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using e2e::ReadFile;
+using e2e::WriteFile;
 
 constexpr const char* kServiceAccountDir = "/var/run/secrets/kubernetes.io/serviceaccount";
 constexpr const char* kNotInPod =
@@ -32,18 +36,6 @@ constexpr const char* kCertUser = "orvasse-test";
 // A colon and non-ASCII text must survive the basic encoding.
 constexpr const char* kPassword = "pw:Geheimnis-\u00fc";
 constexpr const char* kHealthy = "Pods is Ok";
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteFile(const std::string& path, const std::string& text) {
-  fs::create_directories(fs::path(path).parent_path());
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
 
 // A monitoring agent's environment: no kubeconfig in HOME, not in a pod, no proxy.
 e2e::ProcessOptions Agent() {

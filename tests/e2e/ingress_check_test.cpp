@@ -17,6 +17,7 @@
 #include "private_network.h"
 #include "process.h"
 #include "simcluster.h"
+#include "test_files.h"
 
 using testing::EndsWith;
 using testing::HasSubstr;
@@ -153,23 +154,9 @@ std::vector<Line> ParseLines(const std::string& out) {
   return lines;
 }
 
-std::string Rfc850(int64_t unixSeconds) {
-  std::time_t t = unixSeconds;
-  std::tm tm{};
-  gmtime_r(&t, &tm);
-  char text[64];
-  std::strftime(text, sizeof text, "%A, %d-%b-%y %H:%M:%S UTC", &tm);
-  return text;
-}
+std::string Rfc850(int64_t unixSeconds) { return e2e::FormatUtc(unixSeconds, "%A, %d-%b-%y %H:%M:%S UTC"); }
 
-std::string Rfc3339Utc(int64_t unixSeconds) {
-  std::time_t t = unixSeconds;
-  std::tm tm{};
-  gmtime_r(&t, &tm);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &tm);
-  return text;
-}
+std::string Rfc3339Utc(int64_t unixSeconds) { return e2e::FormatUtc(unixSeconds, "%Y-%m-%dT%H:%M:%SZ"); }
 
 class IngressCheck : public testing::Test {
  protected:

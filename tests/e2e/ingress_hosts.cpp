@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "process.h"
+#include "test_files.h"
 
 extern char** environ;
 
@@ -33,21 +34,7 @@ std::string TempDir(const char* prefix) {
   return pattern;
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::string CertTime(int64_t unixSeconds) {
-  std::time_t t = unixSeconds;
-  std::tm tm{};
-  gmtime_r(&t, &tm);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y%m%d%H%M%SZ", &tm);
-  return text;
-}
+std::string CertTime(int64_t unixSeconds) { return FormatUtc(unixSeconds, "%Y%m%d%H%M%SZ"); }
 
 void MakeCertificate(const std::string& dir, const std::vector<std::string>& args) {
   std::vector<std::string> argv{SourceDir() + "/tests/e2e/ingress_certs.sh", dir};

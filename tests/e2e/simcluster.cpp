@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "process.h"
+#include "test_files.h"
 
 extern char** environ;
 
@@ -25,14 +26,6 @@ namespace {
 
 constexpr auto kStartTimeout = std::chrono::seconds(30);
 constexpr auto kStopTimeout = std::chrono::seconds(5);
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 std::string MakeStateDir() {
   const char* tmp = std::getenv("TMPDIR");

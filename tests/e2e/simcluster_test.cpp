@@ -13,15 +13,11 @@
 #include <vector>
 
 #include "process.h"
+#include "test_files.h"
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using e2e::ReadFile;
 
 struct CurlResult {
   int exitCode = -1;
