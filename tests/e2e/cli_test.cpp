@@ -9,19 +9,14 @@
 namespace {
 
 // No kubeconfig and no in-cluster variables: any attempt to connect fails with status 2.
-e2e::ProcessOptions Unconnectable() {
-  e2e::ProcessOptions options;
-  options.extraEnv["HOME"] = "/nonexistent";
-  options.unsetEnv = {"KUBERNETES_SERVICE_HOST", "KUBERNETES_SERVICE_PORT", "KUBECONFIG"};
-  return options;
-}
+const e2e::ProcessOptions kUnconnectable = e2e::AgentEnvironment();
 
 const char kCheckHelpStart[] =
     "Execute checks against cluster including or excluding several namespaces\n\n"
     "Usage:\n  orvasse check [command]\n\nAvailable Commands:\n";
 
 TEST(CommandLine, CommandsWithoutActionPrintTheirHelp) {
-  auto root = e2e::RunOrvasse({}, Unconnectable());
+  auto root = e2e::RunOrvasse({}, kUnconnectable);
   EXPECT_EQ(root.exitCode, 0);
   EXPECT_TRUE(
       root.out.starts_with("Check utility for Icinga2 agents to inspect the state of a kubernetes cluster\n\n"
@@ -30,7 +25,7 @@ TEST(CommandLine, CommandsWithoutActionPrintTheirHelp) {
   EXPECT_EQ(root.err, "");
 
   for (const auto& args : {std::vector<std::string>{"check"}, {"check", "foo"}, {"-v", "check", "foo", "pods"}}) {
-    auto r = e2e::RunOrvasse(args, Unconnectable());
+    auto r = e2e::RunOrvasse(args, kUnconnectable);
     EXPECT_EQ(r.exitCode, 0) << args.back() << r.err;
     EXPECT_TRUE(r.out.starts_with(kCheckHelpStart)) << r.out;
     EXPECT_NE(r.out.find("\n  pods "), std::string::npos) << r.out;
@@ -40,7 +35,7 @@ TEST(CommandLine, CommandsWithoutActionPrintTheirHelp) {
 
 TEST(CommandLine, HelpOfACheckNeedsNoCluster) {
   for (const auto& args : {std::vector<std::string>{"check", "pods", "--help"}, {"help", "check", "pods"}}) {
-    auto r = e2e::RunOrvasse(args, Unconnectable());
+    auto r = e2e::RunOrvasse(args, kUnconnectable);
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_TRUE(r.out.starts_with("Usage:\n  orvasse check pods [flags]\n\nFlags:\n  -h, --help   help for pods\n"))
         << r.out;
@@ -52,26 +47,26 @@ TEST(CommandLine, HelpOfACheckNeedsNoCluster) {
 TEST(CommandLine, CheckOptionBeforeCheckIsUnknown) {
   // "--includeOk" is unknown to the root, takes "check" as its value, and "pods" names no
   // command of the root: the root's own words fail, with the root's usage.
-  auto r = e2e::RunOrvasse({"--includeOk", "check", "pods"}, Unconnectable());
+  auto r = e2e::RunOrvasse({"--includeOk", "check", "pods"}, kUnconnectable);
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_EQ(r.out, "unknown flag: --includeOk\n");
   EXPECT_TRUE(r.err.starts_with("Error: unknown flag: --includeOk\nUsage:\n  orvasse [command]\n")) << r.err;
 
   // Written with "=", it takes no word: the failure is in the words before "check".
-  auto equals = e2e::RunOrvasse({"--includeOk=true", "check", "pods"}, Unconnectable());
+  auto equals = e2e::RunOrvasse({"--includeOk=true", "check", "pods"}, kUnconnectable);
   EXPECT_EQ(equals.exitCode, 2);
   EXPECT_EQ(equals.out, "unknown flag: --includeOk\n");
   EXPECT_EQ(equals.err, "Error: unknown flag: --includeOk\nRun 'orvasse --help' for usage.\n");
 }
 
 TEST(CommandLine, VersionTakesNoCheckOptionsButIgnoresWords) {
-  auto unknown = e2e::RunOrvasse({"version", "--outputJson"}, Unconnectable());
+  auto unknown = e2e::RunOrvasse({"version", "--outputJson"}, kUnconnectable);
   EXPECT_EQ(unknown.exitCode, 2);
   EXPECT_EQ(unknown.out, "unknown flag: --outputJson\n");
   EXPECT_TRUE(unknown.err.starts_with("Error: unknown flag: --outputJson\nUsage:\n  orvasse version [flags]\n"))
       << unknown.err;
 
-  auto extra = e2e::RunOrvasse({"version", "extra", "-v"}, Unconnectable());
+  auto extra = e2e::RunOrvasse({"version", "extra", "-v"}, kUnconnectable);
   EXPECT_EQ(extra.exitCode, 0);
   EXPECT_TRUE(extra.out.starts_with("orvasse ")) << extra.out;
   EXPECT_EQ(extra.err, "");
@@ -81,7 +76,7 @@ TEST(CommandLine, VersionTakesNoCheckOptionsButIgnoresWords) {
 std::string InShell(const std::vector<std::string>& shell, const std::string& script,
                     const std::map<std::string, std::string>& env = {}) {
   std::string binary = e2e::OrvasseBinary();
-  e2e::ProcessOptions options = Unconnectable();
+  e2e::ProcessOptions options = kUnconnectable;
   options.extraEnv["PATH"] = binary.substr(0, binary.rfind('/')) + ":/usr/bin:/bin";
   for (const auto& [name, value] : env) options.extraEnv[name] = value;
   options.timeout = std::chrono::seconds(30);

@@ -37,15 +37,6 @@ constexpr const char* kCertUser = "orvasse-test";
 constexpr const char* kPassword = "pw:Geheimnis-\u00fc";
 constexpr const char* kHealthy = "Pods is Ok";
 
-// A monitoring agent's environment: no kubeconfig in HOME, not in a pod, no proxy.
-e2e::ProcessOptions Agent() {
-  e2e::ProcessOptions options;
-  options.extraEnv["HOME"] = "/nonexistent";
-  options.unsetEnv = {"KUBERNETES_SERVICE_HOST", "KUBERNETES_SERVICE_PORT", "KUBECONFIG", "HTTPS_PROXY", "https_proxy"};
-  options.timeout = std::chrono::seconds(60);
-  return options;
-}
-
 // text as a JSON string literal; enough for PEM blocks.
 std::string JsonString(const std::string& text) {
   std::string out = "\"";
@@ -77,7 +68,8 @@ class Connection : public ::testing::Test {
     if (!scratch_.empty()) fs::remove_all(scratch_, ignored);
   }
 
-  static e2e::ProcessResult CheckPods(std::vector<std::string> args, const e2e::ProcessOptions& options = Agent()) {
+  static e2e::ProcessResult CheckPods(std::vector<std::string> args,
+                                      const e2e::ProcessOptions& options = e2e::AgentEnvironment()) {
     args.insert(args.end(), {"check", "pods"});
     return e2e::RunOrvasse(args, options);
   }
@@ -368,7 +360,7 @@ TEST_F(Connection, DefaultKubeconfigOrServiceAccount) {
        "error loading config file \"" + scratch_ + "\": read " + scratch_ + ": is a directory\n"},
   };
   for (const auto& c : cases) {
-    auto options = Agent();
+    auto options = e2e::AgentEnvironment();
     options.workingDirectory = scratch_;
     if (c.home) {
       options.extraEnv["HOME"] = *c.home;
@@ -393,7 +385,7 @@ TEST_F(Connection, UnreadableDefaultFileIsAnErrorUnreachableOneIsNot) {
   if (getuid() != 0 || access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "needs root and setpriv";
   if (MachineIsAPod()) GTEST_SKIP() << "this machine is a pod: the service account would be found";
   auto asNobody = [&](const std::string& home) {
-    auto options = Agent();
+    auto options = e2e::AgentEnvironment();
     options.extraEnv["HOME"] = home;
     return e2e::RunProcess(
         {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", e2e::OrvasseBinary(), "check", "pods"},
@@ -440,7 +432,7 @@ class InPod : public Connection {
 
   // A pod whose service variables name port on the loopback address.
   static e2e::ProcessOptions Pod(const std::string& port) {
-    auto options = Agent();
+    auto options = e2e::AgentEnvironment();
     options.unsetEnv = {"KUBECONFIG", "HTTPS_PROXY", "https_proxy"};
     options.extraEnv["KUBERNETES_SERVICE_HOST"] = "127.0.0.1";
     options.extraEnv["KUBERNETES_SERVICE_PORT"] = port;

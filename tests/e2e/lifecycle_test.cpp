@@ -13,18 +13,9 @@ namespace {
 
 constexpr const char* kProgress = "Preparing check data ...\nconverting check data for stdout ...\n";
 
-// A monitoring agent's environment: no kubeconfig in HOME, not in a pod, no proxy.
-e2e::ProcessOptions AgentEnvironment() {
-  e2e::ProcessOptions options;
-  options.extraEnv["HOME"] = "/nonexistent";
-  options.unsetEnv = {"KUBERNETES_SERVICE_HOST", "KUBERNETES_SERVICE_PORT", "KUBECONFIG", "HTTPS_PROXY", "https_proxy"};
-  options.timeout = std::chrono::seconds(60);
-  return options;
-}
-
 e2e::ProcessResult Orvasse(const e2e::SimCluster& sim, std::vector<std::string> args) {
   args.insert(args.begin(), {"--kubeconfig", sim.kubeconfig()});
-  return e2e::RunOrvasse(args, AgentEnvironment());
+  return e2e::RunOrvasse(args, e2e::AgentEnvironment());
 }
 
 // A healthy pod, claims and volumes with a Warning and an Unknown, and objects the client

@@ -115,6 +115,13 @@ ProcessResult RunOrvasse(const std::vector<std::string>& args, const ProcessOpti
   return RunProcess(argv, options);
 }
 
+ProcessOptions AgentEnvironment() {
+  ProcessOptions options;
+  options.extraEnv["HOME"] = "/nonexistent";
+  options.unsetEnv = {"KUBERNETES_SERVICE_HOST", "KUBERNETES_SERVICE_PORT", "KUBECONFIG", "HTTPS_PROXY", "https_proxy"};
+  return options;
+}
+
 std::string OrvasseBinary() { return ORVASSE_BINARY; }
 std::string SharedDir() { return ORVASSE_SHARED_DIR; }
 std::string SourceDir() { return ORVASSE_SOURCE_DIR; }

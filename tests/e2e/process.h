@@ -27,6 +27,9 @@ struct ProcessOptions {
 
 ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOptions& options = {});
 
+// A monitoring agent's environment: no kubeconfig in HOME, not in a pod, no proxy.
+ProcessOptions AgentEnvironment();
+
 // Runs the orvasse binary under test with args.
 ProcessResult RunOrvasse(const std::vector<std::string>& args, const ProcessOptions& options = {});
 

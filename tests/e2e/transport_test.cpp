@@ -27,10 +27,8 @@ using e2e::ReadFile;
 using Clock = std::chrono::steady_clock;
 
 e2e::ProcessOptions Quiet() {
-  e2e::ProcessOptions options;
-  options.extraEnv["HOME"] = "/nonexistent";
-  options.unsetEnv = {"KUBERNETES_SERVICE_HOST", "KUBERNETES_SERVICE_PORT", "HTTPS_PROXY", "https_proxy"};
-  options.timeout = std::chrono::seconds(90);
+  e2e::ProcessOptions options = e2e::AgentEnvironment();
+  options.timeout = std::chrono::seconds(90);  // answers waited out after Retry-After
   return options;
 }
 
