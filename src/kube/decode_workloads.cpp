@@ -21,6 +21,26 @@ void ReadConditions(JsonField& field, const char* holder, const char* conditionS
   });
 }
 
+// Jobs and nodes: the name and status.conditions, with Go's type names derived from the kind.
+template <typename T>
+void DecodeConditioned(JsonField& object, GoField self, T& out, ObjectName& id, const std::string& kind) {
+  const std::string status = kind + "Status", condition = kind + "Condition";
+  const std::string statusType = "v1." + status, conditionType = "v1." + condition, typeType = conditionType + "Type";
+  object.ForEachMember(self, [&](std::string_view key, JsonField& f) {
+    if (key == "metadata") {
+      ReadMetadata(f, kind.c_str(), id);
+    } else if (key == "status") {
+      f.ForEachMember({kind.c_str(), statusType.c_str()}, [&](std::string_view key, JsonField& f) {
+        if (key == "conditions") {
+          out.conditions.clear();
+          ReadConditions(f, status.c_str(), condition.c_str(), conditionType.c_str(), typeType.c_str(), out.conditions);
+        }
+      });
+    }
+  });
+  out.name = id.name;
+}
+
 }  // namespace
 
 void ObjectDecoder<Namespace>::Decode(JsonField& object, GoField self, Namespace& out, ObjectName& id) {
@@ -103,35 +123,11 @@ void ObjectDecoder<StatefulSet>::Decode(JsonField& object, GoField self, Statefu
 }
 
 void ObjectDecoder<Job>::Decode(JsonField& object, GoField self, Job& out, ObjectName& id) {
-  object.ForEachMember(self, [&](std::string_view key, JsonField& f) {
-    if (key == "metadata") {
-      ReadMetadata(f, "Job", id);
-    } else if (key == "status") {
-      f.ForEachMember({"Job", "v1.JobStatus"}, [&](std::string_view key, JsonField& f) {
-        if (key == "conditions") {
-          out.conditions.clear();
-          ReadConditions(f, "JobStatus", "JobCondition", "v1.JobCondition", "v1.JobConditionType", out.conditions);
-        }
-      });
-    }
-  });
-  out.name = id.name;
+  DecodeConditioned(object, self, out, id, "Job");
 }
 
 void ObjectDecoder<Node>::Decode(JsonField& object, GoField self, Node& out, ObjectName& id) {
-  object.ForEachMember(self, [&](std::string_view key, JsonField& f) {
-    if (key == "metadata") {
-      ReadMetadata(f, "Node", id);
-    } else if (key == "status") {
-      f.ForEachMember({"Node", "v1.NodeStatus"}, [&](std::string_view key, JsonField& f) {
-        if (key == "conditions") {
-          out.conditions.clear();
-          ReadConditions(f, "NodeStatus", "NodeCondition", "v1.NodeCondition", "v1.NodeConditionType", out.conditions);
-        }
-      });
-    }
-  });
-  out.name = id.name;
+  DecodeConditioned(object, self, out, id, "Node");
 }
 
 }  // namespace kube
