@@ -4,7 +4,7 @@
 
 #include "cli/command.h"
 #include "common/check_data_container.h"
-#include "kube/objects.h"
+#include "kube/api/objects.h"
 
 namespace commands {
 

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "common/check_data_container.h"
-#include "kube/client.h"
+#include "kube/api/client.h"
 
 namespace commands {
 

@@ -6,7 +6,7 @@
 #include "cli/command.h"
 #include "common/check_data_container.h"
 #include "icinga2/report_check.h"
-#include "kube/objects.h"
+#include "kube/api/objects.h"
 
 namespace commands {
 

@@ -10,7 +10,7 @@
 #include "cli/command.h"
 #include "common/check_data_container.h"
 #include "icinga2/report_subject.h"
-#include "kube/objects.h"
+#include "kube/api/objects.h"
 #include "support/file_system.h"
 
 namespace commands {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "kube/objects.h"
+#include "kube/api/objects.h"
 
 namespace commands {
 

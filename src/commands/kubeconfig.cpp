@@ -5,6 +5,10 @@
 #include <cstdlib>
 
 #include "commands/root.h"
+#include "common/constants.h"
+#include "kube/config/in_cluster.h"
+#include "kube/config/kubeconfig_file.h"
+#include "kube/http/request_headers.h"
 #include "support/path_clean.h"
 
 namespace commands {
@@ -32,6 +36,7 @@ std::pair<std::shared_ptr<const kube::Config>, std::shared_ptr<kube::Client>> Ge
     config = std::make_shared<kube::Config>(kube::InClusterConfig());
     if (!OptKubeApiUrl.empty()) config->host = OptKubeApiUrl;
   }
+  config->userAgent = kube::UserAgent("orvasse", common::GitTag, common::GitCommit);
   auto client = kube::Client::Create(config);
   return {config, client};
 }

@@ -3,8 +3,8 @@
 #include <memory>
 #include <utility>
 
-#include "kube/client.h"
-#include "kube/config.h"
+#include "kube/api/client.h"
+#include "kube/config/config.h"
 
 namespace commands {
 

@@ -6,7 +6,7 @@
 
 #include "common/check_data_container.h"
 #include "icinga2/report_check.h"
-#include "kube/client.h"
+#include "kube/api/client.h"
 
 namespace commands {
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "icinga2/report.h"
-#include "kube/client.h"
-#include "kube/config.h"
+#include "kube/api/client.h"
+#include "kube/config/config.h"
 
 namespace common {
 

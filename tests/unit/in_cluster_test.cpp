@@ -1,4 +1,4 @@
-#include "kube/in_cluster.h"
+#include "kube/config/in_cluster.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -10,7 +10,8 @@
 #include <functional>
 #include <string>
 
-#include "kube/config.h"
+#include "kube/config/client_config_check.h"
+#include "kube/config/kubeconfig_file.h"
 #include "scratch_files.h"
 #include "support/error.h"
 

@@ -1,7 +1,7 @@
 // When a GET is tried again.
 #include <gtest/gtest.h>
 
-#include "kube/retry.h"
+#include "kube/http/retry.h"
 
 namespace {
 

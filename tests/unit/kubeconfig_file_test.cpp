@@ -1,11 +1,13 @@
+#include "kube/config/kubeconfig_file.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <string>
 
-#include "kube/config.h"
-#include "kube/credentials.h"
+#include "kube/config/client_config_check.h"
+#include "kube/config/exec_credentials.h"
 #include "scratch_files.h"
 #include "support/error.h"
 
