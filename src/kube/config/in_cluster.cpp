@@ -1,6 +1,5 @@
 #include "kube/config/in_cluster.h"
 
-#include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -24,9 +23,9 @@ std::string Env(const char* name) {
 }
 
 // The CA file's certificates, or nothing (and why) when the file cannot serve.
-std::string ReadServiceAccountCa(std::string& problem) {
+std::string ReadServiceAccountCa(const support::FileSystem& files, std::string& problem) {
   try {
-    std::string pem = support::ReadWholeFile(kServiceAccountCaPath);
+    std::string pem = files.ReadWholeFile(kServiceAccountCaPath);
     if (auto certificates = net::CertificateFileProblem(pem)) {
       problem = support::Sprintf("error creating pool from %s: %s", kServiceAccountCaPath, certificates->c_str());
       return "";
@@ -52,22 +51,22 @@ void LogMissingCa(const std::string& problem) {
 
 }  // namespace
 
-bool RunningInPod() {
-  struct stat st {};
-  return !Env("KUBERNETES_SERVICE_HOST").empty() && !Env("KUBERNETES_SERVICE_PORT").empty() &&
-         ::stat(kServiceAccountTokenPath, &st) == 0 && !S_ISDIR(st.st_mode);
+bool RunningInPod(const support::FileSystem& files) {
+  if (Env("KUBERNETES_SERVICE_HOST").empty() || Env("KUBERNETES_SERVICE_PORT").empty()) return false;
+  support::PathStatus token = files.Stat(kServiceAccountTokenPath);
+  return token.error == 0 && !token.isDirectory;
 }
 
-Config InClusterConfig() {
+Config InClusterConfig(const support::FileSystem& files) {
   std::string host = Env("KUBERNETES_SERVICE_HOST");
   std::string port = Env("KUBERNETES_SERVICE_PORT");
   if (host.empty() || port.empty())
     throw support::Error(
         "unable to load in-cluster configuration, KUBERNETES_SERVICE_HOST and KUBERNETES_SERVICE_PORT must be defined");
   Config config;
-  std::string token = support::ReadWholeFile(kServiceAccountTokenPath);
+  std::string token = files.ReadWholeFile(kServiceAccountTokenPath);
   std::string problem;
-  config.caData = ReadServiceAccountCa(problem);
+  config.caData = ReadServiceAccountCa(files, problem);
   if (!problem.empty()) LogMissingCa(problem);
   config.host = "https://" + net::JoinHostPort(host, port);
   config.bearerToken = TokenFromFile(token);

@@ -1,6 +1,5 @@
 #include "kube/config/kubeconfig_file.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -59,9 +58,9 @@ T Lookup(const std::map<std::string, T>& entries, const std::string& name, bool*
 }
 
 // The inline data when given, else the file's content.
-std::string DataOrFile(const std::string& data, const std::string& file) {
+std::string DataOrFile(const std::string& data, const std::string& file, const support::FileSystem& files) {
   if (!data.empty() || file.empty()) return data;
-  return support::ReadWholeFile(file);
+  return files.ReadWholeFile(file);
 }
 
 // Characters that could steer a terminal, from a text written into the user's terminal.
@@ -90,21 +89,22 @@ std::string CleanInstallHint(std::string_view hint) {
   return out;
 }
 
-void ApplyUser(Config& config, const std::string& name, const KubeconfigUser& user, const KubeconfigCluster& cluster) {
+void ApplyUser(Config& config, const std::string& name, const KubeconfigUser& user, const KubeconfigCluster& cluster,
+               const support::FileSystem& files) {
   if (!user.token.empty()) {
     config.bearerToken = user.token;
     config.bearerTokenFile = user.tokenFile;
     // A readable token file wins over the inline token.
     if (!user.tokenFile.empty()) {
-      if (auto token = ReadTokenFile(user.tokenFile)) config.bearerToken = std::move(*token);
+      if (auto token = ReadTokenFile(user.tokenFile, files)) config.bearerToken = std::move(*token);
     }
   } else if (!user.tokenFile.empty()) {
-    config.bearerToken = TokenFromFile(support::ReadWholeFile(user.tokenFile));
+    config.bearerToken = TokenFromFile(files.ReadWholeFile(user.tokenFile));
     config.bearerTokenFile = user.tokenFile;
   }
   if (!user.clientCertificate.empty() || !user.clientCertificateData.empty()) {
-    config.certData = DataOrFile(user.clientCertificateData, user.clientCertificate);
-    config.keyData = DataOrFile(user.clientKeyData, user.clientKey);
+    config.certData = DataOrFile(user.clientCertificateData, user.clientCertificate, files);
+    config.keyData = DataOrFile(user.clientKeyData, user.clientKey, files);
   }
   if (!user.username.empty() || !user.password.empty()) {
     config.username = user.username;
@@ -125,21 +125,19 @@ void ApplyUser(Config& config, const std::string& name, const KubeconfigUser& us
   }
 }
 
-void ApplyCluster(Config& config, const KubeconfigCluster& cluster) {
-  config.caData = DataOrFile(cluster.certificateAuthorityData, cluster.certificateAuthority);
+void ApplyCluster(Config& config, const KubeconfigCluster& cluster, const support::FileSystem& files) {
+  config.caData = DataOrFile(cluster.certificateAuthorityData, cluster.certificateAuthority, files);
   config.insecure = cluster.insecureSkipTlsVerify;
   config.serverName = cluster.tlsServerName;
 }
 
 }  // namespace
 
-Config LoadKubeconfigFile(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 && errno == ENOENT)
-    throw support::Error(support::PathErrorText("stat", path, ENOENT));
+Config LoadKubeconfigFile(const std::string& path, const support::FileSystem& files) {
+  if (files.Stat(path).error == ENOENT) throw support::Error(support::PathErrorText("stat", path, ENOENT));
   Kubeconfig file;
   try {
-    file = DecodeKubeconfig(support::ReadWholeFile(path));
+    file = DecodeKubeconfig(files.ReadWholeFile(path));
   } catch (const support::Error& e) {
     throw support::Error("error loading config file \"" + path + "\": " + e.what());
   }
@@ -161,7 +159,7 @@ Config LoadKubeconfigFile(const std::string& path) {
   }
   if (problems.size() == 1 && problems[0] == kEmptyClusterProblem) {
     // Nothing configured: inside a pod the service account takes over silently.
-    if (RunningInPod()) return InClusterConfig();
+    if (RunningInPod(files)) return InClusterConfig(files);
     throw support::Error(kEmptyConfiguration);
   }
   if (!problems.empty()) throw support::Error(InvalidConfigurationText(problems));
@@ -178,8 +176,8 @@ Config LoadKubeconfigFile(const std::string& path) {
   }
   // Credentials and CA go to TLS servers only; plain HTTP gets neither.
   if (net::IsHttpsServer(config.host)) {
-    ApplyUser(config, context.user, user, cluster);
-    ApplyCluster(config, cluster);
+    ApplyUser(config, context.user, user, cluster, files);
+    ApplyCluster(config, cluster, files);
   }
   return config;
 }

@@ -4,11 +4,15 @@
 
 #include "kube/config/config.h"
 
+namespace support {
+class FileSystem;
+}
+
 namespace kube {
 
 // Loads the current context of the kubeconfig file at path. Errors throw support::Error
 // worded as the Go client library words them. An empty configuration falls back to the
-// in-cluster configuration when running in a pod.
-Config LoadKubeconfigFile(const std::string& path);
+// in-cluster configuration when running in a pod. Every file is read through files.
+Config LoadKubeconfigFile(const std::string& path, const support::FileSystem& files);
 
 }  // namespace kube

@@ -6,9 +6,9 @@
 
 namespace kube {
 
-std::optional<std::string> ReadTokenFile(const std::string& path) {
+std::optional<std::string> ReadTokenFile(const std::string& path, const support::FileSystem& files) {
   try {
-    std::string content = support::ReadWholeFile(path);
+    std::string content = files.ReadWholeFile(path);
     std::string_view token = support::TrimUnicodeSpace(content);
     if (!token.empty()) return std::string(token);
   } catch (const support::Error&) {

@@ -64,7 +64,7 @@ Connection::Connection(std::shared_ptr<const Config> config)
 std::string Connection::BearerToken() {
   if (!config_->bearerTokenFile.empty() && (!fileTokenRead_ || Clock::now() - fileTokenReadAt_ >= kTokenFileRefresh)) {
     // Unreadable or blank for now: the token read last, else the configured one, stays in use.
-    if (auto token = ReadTokenFile(config_->bearerTokenFile)) fileToken_ = std::move(*token);
+    if (auto token = ReadTokenFile(config_->bearerTokenFile, disk_)) fileToken_ = std::move(*token);
     fileTokenRead_ = true;
     fileTokenReadAt_ = Clock::now();
   }

@@ -13,6 +13,7 @@
 #include "kube/http/proxy.h"
 #include "kube/http/server_url.h"
 #include "kube/http/transport.h"
+#include "support/disk_file_system.h"
 
 namespace kube {
 
@@ -54,6 +55,7 @@ class Connection {
   std::shared_ptr<Transport> transport_;
   ProxyEnvironment proxyEnvironment_;
 
+  support::DiskFileSystem disk_;  // where the token file is read again
   std::string fileToken_;
   std::chrono::steady_clock::time_point fileTokenReadAt_;
   bool fileTokenRead_ = false;

@@ -1,4 +1,4 @@
-#include "support/file_system.h"
+#include "support/disk_file_system.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -104,7 +104,7 @@ bool EntryIsDirectory(DIR* dir, const dirent* entry) {
 
 }  // namespace
 
-std::vector<DirectoryEntry> ListDirectory(const std::string& path) {
+std::vector<DirectoryEntry> DiskFileSystem::ListDirectory(const std::string& path) const {
   Directory dir(path);
   if (dir.get() == nullptr) return {};
   std::vector<DirectoryEntry> entries;
@@ -122,13 +122,14 @@ std::vector<DirectoryEntry> ListDirectory(const std::string& path) {
   return entries;
 }
 
-int StatPath(const std::string& path) {
-  if (HasNul(path)) return EINVAL;
+PathStatus DiskFileSystem::Stat(const std::string& path) const {
+  if (HasNul(path)) return {.error = EINVAL};
   struct stat st {};
-  return stat(path.c_str(), &st) == 0 ? 0 : errno;
+  if (stat(path.c_str(), &st) != 0) return {.error = errno};
+  return {.isDirectory = S_ISDIR(st.st_mode)};
 }
 
-std::optional<std::string> ReadRegularFile(const std::string& path) {
+std::optional<std::string> DiskFileSystem::ReadRegularFile(const std::string& path) const {
   if (HasNul(path)) return std::nullopt;
   FileDescriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (fd.get() < 0) return std::nullopt;
@@ -140,7 +141,7 @@ std::optional<std::string> ReadRegularFile(const std::string& path) {
   return content;
 }
 
-std::string ReadWholeFile(const std::string& path, std::chrono::milliseconds streamWait) {
+std::string DiskFileSystem::ReadWholeFile(const std::string& path) const {
   // Non-blocking, so that opening a FIFO without a writer does not wait for one.
   FileDescriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (fd.get() < 0) throw Error(PathErrorText("open", path, errno));
@@ -148,14 +149,14 @@ std::string ReadWholeFile(const std::string& path, std::chrono::milliseconds str
   if (fstat(fd.get(), &st) != 0) throw Error(PathErrorText("read", path, errno));
   std::string data;
   if (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISSOCK(st.st_mode)) {
-    ReadStreamToEnd(fd.get(), path, streamWait, data);
+    ReadStreamToEnd(fd.get(), path, streamWait_, data);
   } else if (int error = ReadToEnd(fd.get(), data)) {
     throw Error(PathErrorText("read", path, error));
   }
   return data;
 }
 
-int StatFileSystem(const std::string& path, FileSystemStats& stats) {
+int DiskFileSystem::StatFileSystem(const std::string& path, FileSystemStats& stats) const {
   if (HasNul(path)) return EINVAL;
   struct statfs raw {};
   if (statfs(path.c_str(), &raw) != 0) return errno;
