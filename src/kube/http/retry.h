@@ -3,7 +3,6 @@
 #include <chrono>
 #include <optional>
 #include <string>
-#include <string_view>
 
 namespace kube {
 
@@ -11,12 +10,9 @@ inline constexpr int kMaxRetries = 10;
 // The wait before trying again after a reset connection or an early end of stream.
 inline constexpr std::chrono::seconds kTransportRetryWait{1};
 
-// A Retry-After value as Go's strconv.Atoi reads it: an optionally signed decimal number of
-// seconds and nothing else (an HTTP date is not taken).
-std::optional<long long> ParseRetryAfter(std::string_view value);
-
-// The wait a 429 or 5xx answer asks for with a Retry-After in whole seconds; nothing for any
-// other answer. A negative value means no wait.
+// The wait a 429 or 5xx answer asks for with a Retry-After in whole seconds, read as Go's
+// strconv.Atoi reads them (an HTTP date is not taken); nothing for any other answer. A
+// negative value means no wait.
 std::optional<std::chrono::seconds> ServerRetryWait(long status, const std::optional<std::string>& retryAfter);
 
 }  // namespace kube
