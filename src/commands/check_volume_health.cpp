@@ -5,10 +5,15 @@
 #include <cerrno>
 #include <memory>
 
+#include "cli/command.h"
 #include "commands/check_command.h"
 #include "commands/root.h"
 #include "commands/volume_usage.h"
+#include "common/check_data_container.h"
+#include "icinga2/report.h"
+#include "kube/api/client.h"
 #include "support/disk_file_system.h"
+#include "support/file_system.h"
 #include "support/os_error.h"
 #include "support/printf.h"
 

@@ -6,11 +6,21 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "cli/command.h"
-#include "common/check_data_container.h"
 #include "icinga2/report_subject.h"
-#include "kube/api/objects.h"
-#include "support/file_system.h"
+
+namespace cli {
+class Command;
+}
+namespace common {
+struct CheckDataContainer;
+}
+namespace kube {
+struct PersistentVolume;
+struct VolumeAttachment;
+}  // namespace kube
+namespace support {
+class FileSystem;
+}
 
 namespace commands {
 

@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "kube/api/objects.h"
+namespace kube {
+struct Condition;
+}
 
 namespace commands {
 

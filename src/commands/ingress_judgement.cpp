@@ -3,6 +3,9 @@
 #include <limits>
 
 #include "ic2annotations/annotations.h"
+#include "icinga2/report_subject.h"
+#include "probe/certificate.h"
+#include "probe/http_get.h"
 #include "support/go_atoi.h"
 #include "support/printf.h"
 #include "support/rfc_time.h"

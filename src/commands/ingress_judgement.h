@@ -6,10 +6,16 @@
 #include <optional>
 #include <string>
 
-#include "icinga2/report_subject.h"
-#include "probe/certificate.h"
-#include "probe/http_get.h"
+#include "icinga2/status.h"
 #include "support/timestamp.h"
+
+namespace icinga2 {
+struct SubjectReport;
+}
+namespace probe {
+struct HttpGetResult;
+struct LeafCertificate;
+}  // namespace probe
 
 namespace commands {
 

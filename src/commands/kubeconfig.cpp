@@ -4,6 +4,8 @@
 
 #include "commands/root.h"
 #include "common/constants.h"
+#include "kube/api/client.h"
+#include "kube/config/config.h"
 #include "kube/config/in_cluster.h"
 #include "kube/config/kubeconfig_file.h"
 #include "kube/http/request_headers.h"

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "icinga2/report_subject.h"
+#include "probe/certificate.h"
+#include "probe/http_get.h"
+
 using namespace commands;
 using icinga2::STATUS_CRITICAL;
 using icinga2::STATUS_OK;

@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "commands/check_volume_health.h"
+#include "kube/api/objects.h"
 #include "memory_file_system.h"
 
 using commands::buildVolumeHandleDict;
