@@ -8,6 +8,7 @@
 #include "icinga2/report_check.h"
 #include "kube/api/client.h"
 #include "support/printf.h"
+#include "support/timestamp_format.h"
 
 namespace commands {
 
