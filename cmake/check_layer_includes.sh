@@ -30,26 +30,32 @@ layer_of() {
 failures=0
 while IFS= read -r file; do
   layer_of "$file"
-  own=$found
-  if [ -z "$own" ]; then
+  if [ -z "$found" ]; then
     echo "$shown/$file: in no layer; add its folder to a layer in src/CMakeLists.txt"
     failures=$((failures + 1))
-    continue
   fi
-  while IFS= read -r hit; do
-    line=${hit%%:*}
-    [[ $hit =~ \"([^\"]*)\" ]]
-    included=${BASH_REMATCH[1]}
-    layer_of "$included"
-    if [ -z "$found" ]; then
-      echo "$shown/$file:$line: includes \"$included\", which is in no layer"
-      failures=$((failures + 1))
-    elif [[ ${may_use[$own]} != *" $found "* ]]; then
-      echo "$shown/$file:$line: layer $own may not include \"$included\" of layer $found (it may use:${may_use[$own]% })"
-      failures=$((failures + 1))
-    fi
-  done < <(grep -n '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$file" || true)
 done < <(find . -name '*.h' -o -name '*.cpp' | sed 's|^\./||' | sort)
+
+# Each hit reads "<file>:<line>:#include "<path>"".
+while IFS= read -r hit; do
+  file=${hit%%:*}
+  rest=${hit#*:}
+  line=${rest%%:*}
+  [[ $rest =~ \"([^\"]*)\" ]]
+  included=${BASH_REMATCH[1]}
+  layer_of "$file"
+  own=$found
+  [ -n "$own" ] || continue  # reported above
+  layer_of "$included"
+  if [ -z "$found" ]; then
+    echo "$shown/$file:$line: includes \"$included\", which is in no layer"
+    failures=$((failures + 1))
+  elif [[ ${may_use[$own]} != *" $found "* ]]; then
+    echo "$shown/$file:$line: layer $own may not include \"$included\" of layer $found (it may use:${may_use[$own]% })"
+    failures=$((failures + 1))
+  fi
+done < <(grep -rn --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' . |
+  sed 's|^\./||' | sort -t: -k1,1 -k2,2n)
 
 if [ "$failures" -gt 0 ]; then
   echo "$failures include(s) outside the layer graph"
