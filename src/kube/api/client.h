@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "kube/api/objects.h"
-#include "kube/config/config.h"
 #include "kube/http/prefetch.h"
 
 namespace kube {
 
 class Connection;
+struct Config;
 
 // Per-namespace list kinds, for prefetching.
 enum class NamespacedList {
