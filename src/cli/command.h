@@ -104,10 +104,4 @@ class Command {
   Streams streams_;  // used on the root only
 };
 
-// Walks args (without the program name), parses and runs the command reached. On a parse
-// error or a missing required option it writes "Error: ..." and the usage to the error stream
-// and returns the error's message; otherwise it returns nothing. Exceptions thrown by the
-// commands' steps pass through untouched.
-std::optional<std::string> Execute(Command& root, const std::vector<std::string>& args, Streams streams = {});
-
 }  // namespace cli

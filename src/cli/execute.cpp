@@ -1,4 +1,5 @@
-// The lifecycle of one command line: walk, parse, help, pre-run, required options, run, post-run.
+#include "cli/execute.h"
+
 #include "cli/builtin_commands.h"
 #include "cli/command.h"
 #include "cli/help.h"

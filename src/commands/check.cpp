@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "cli/command.h"
 #include "commands/check_daemonsets.h"
 #include "commands/check_deployments.h"
 #include "commands/check_ingresses.h"
@@ -19,6 +20,9 @@
 #include "commands/kubeconfig.h"
 #include "commands/root.h"
 #include "common/check_data_container.h"
+#include "icinga2/report.h"
+#include "kube/api/client.h"
+#include "kube/config/config.h"
 #include "support/output.h"
 #include "support/printf.h"
 

@@ -1,6 +1,9 @@
 #pragma once
 // The check command: connects in its pre-run step, renders in its post-run step.
-#include "cli/command.h"
+
+namespace cli {
+class Command;
+}
 
 namespace commands {
 

@@ -2,6 +2,9 @@
 
 #include <memory>
 
+#include "cli/command.h"
+#include "common/check_data_container.h"
+
 namespace commands {
 
 cli::Command& AddCheckCommand(cli::Command& checkCmd, const std::string& use, CheckFunction check) {

@@ -2,8 +2,12 @@
 // Attaching a check under the check command.
 #include <string>
 
-#include "cli/command.h"
-#include "common/check_data_container.h"
+namespace cli {
+class Command;
+}
+namespace common {
+struct CheckDataContainer;
+}
 
 namespace commands {
 

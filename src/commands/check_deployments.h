@@ -2,9 +2,15 @@
 // Deployments whose available replicas differ from the wanted ones.
 #include <string>
 
-#include "cli/command.h"
-#include "common/check_data_container.h"
-#include "icinga2/report_check.h"
+namespace cli {
+class Command;
+}
+namespace common {
+struct CheckDataContainer;
+}
+namespace icinga2 {
+struct CheckReport;
+}
 
 namespace commands {
 

@@ -4,12 +4,16 @@
 #include <chrono>
 #include <optional>
 
+#include "cli/command.h"
 #include "commands/check_command.h"
 #include "commands/end_run.h"
 #include "commands/ingress_judgement.h"
 #include "commands/probe_fanout.h"
 #include "commands/root.h"
+#include "common/check_data_container.h"
 #include "ic2annotations/annotations.h"
+#include "icinga2/report.h"
+#include "kube/api/client.h"
 #include "probe/http_get.h"
 #include "probe/tls_dial.h"
 #include "support/error.h"

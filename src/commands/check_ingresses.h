@@ -5,10 +5,18 @@
 #include <memory>
 #include <string>
 
-#include "cli/command.h"
-#include "common/check_data_container.h"
-#include "icinga2/report_subject.h"
-#include "kube/objects.h"
+namespace cli {
+class Command;
+}
+namespace common {
+struct CheckDataContainer;
+}
+namespace icinga2 {
+struct SubjectReport;
+}
+namespace kube {
+struct Ingress;
+}
 
 namespace commands {
 

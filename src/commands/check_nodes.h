@@ -2,9 +2,17 @@
 // Nodes with a condition in a bad state.
 #include <optional>
 
-#include "cli/command.h"
-#include "common/check_data_container.h"
-#include "kube/objects.h"
+#include "icinga2/report_subject.h"
+
+namespace cli {
+class Command;
+}
+namespace common {
+struct CheckDataContainer;
+}
+namespace kube {
+struct Node;
+}
 
 namespace commands {
 

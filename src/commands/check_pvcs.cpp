@@ -1,7 +1,11 @@
 #include "commands/check_pvcs.h"
 
+#include "cli/command.h"
 #include "commands/check_command.h"
 #include "commands/namespaced_walk.h"
+#include "common/check_data_container.h"
+#include "icinga2/report_check.h"
+#include "kube/api/client.h"
 #include "support/printf.h"
 
 namespace commands {

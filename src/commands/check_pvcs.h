@@ -3,10 +3,20 @@
 #include <optional>
 #include <string>
 
-#include "cli/command.h"
-#include "common/check_data_container.h"
-#include "icinga2/report_check.h"
-#include "kube/objects.h"
+#include "icinga2/report_subject.h"
+
+namespace cli {
+class Command;
+}
+namespace common {
+struct CheckDataContainer;
+}
+namespace icinga2 {
+struct CheckReport;
+}
+namespace kube {
+struct PersistentVolumeClaim;
+}
 
 namespace commands {
 

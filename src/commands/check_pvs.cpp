@@ -1,6 +1,10 @@
 #include "commands/check_pvs.h"
 
+#include "cli/command.h"
 #include "commands/check_command.h"
+#include "common/check_data_container.h"
+#include "icinga2/report.h"
+#include "kube/api/client.h"
 #include "support/printf.h"
 
 namespace commands {

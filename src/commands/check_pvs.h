@@ -2,9 +2,17 @@
 // PersistentVolumes by phase, with the claim that holds each.
 #include <optional>
 
-#include "cli/command.h"
-#include "common/check_data_container.h"
-#include "kube/objects.h"
+#include "icinga2/report_subject.h"
+
+namespace cli {
+class Command;
+}
+namespace common {
+struct CheckDataContainer;
+}
+namespace kube {
+struct PersistentVolume;
+}
 
 namespace commands {
 

@@ -1,8 +1,12 @@
 #include "commands/check_replicasets.h"
 
+#include "cli/command.h"
 #include "commands/check_command.h"
 #include "commands/namespaced_walk.h"
 #include "commands/replica_count_walk.h"
+#include "common/check_data_container.h"
+#include "icinga2/report_check.h"
+#include "kube/api/client.h"
 
 namespace commands {
 

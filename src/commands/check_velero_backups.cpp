@@ -1,9 +1,14 @@
 #include "commands/check_velero_backups.h"
 
+#include "cli/command.h"
 #include "commands/check_command.h"
 #include "commands/check_velero_common.h"
 #include "commands/namespaced_walk.h"
+#include "common/check_data_container.h"
+#include "icinga2/report_check.h"
+#include "kube/api/client.h"
 #include "support/printf.h"
+#include "support/timestamp_format.h"
 
 namespace commands {
 

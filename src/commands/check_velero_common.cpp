@@ -1,5 +1,8 @@
 #include "commands/check_velero_common.h"
 
+#include "common/check_data_container.h"
+#include "kube/api/client.h"
+
 namespace commands {
 
 std::unique_ptr<kube::VeleroClient> newVeleroClientSet(const common::CheckDataContainer& checkData) {

@@ -2,8 +2,12 @@
 // What the Velero checks share: their client and their 24-hour window.
 #include <memory>
 
-#include "common/check_data_container.h"
-#include "kube/client.h"
+namespace common {
+struct CheckDataContainer;
+}
+namespace kube {
+class VeleroClient;
+}
 
 namespace commands {
 

@@ -5,9 +5,15 @@
 #include <cerrno>
 #include <memory>
 
+#include "cli/command.h"
 #include "commands/check_command.h"
 #include "commands/root.h"
 #include "commands/volume_usage.h"
+#include "common/check_data_container.h"
+#include "icinga2/report.h"
+#include "kube/api/client.h"
+#include "support/disk_file_system.h"
+#include "support/file_system.h"
 #include "support/os_error.h"
 #include "support/printf.h"
 
@@ -43,8 +49,8 @@ std::optional<VolDataJson> DecodeVolDataJson(simdjson::dom::parser& parser, std:
 }
 
 // Empty when the mount path can be queried, otherwise the reason it cannot.
-std::string MountPathProblem(const std::string& mountPath, const MountPathQueries& queries) {
-  int error = queries.stat(mountPath);
+std::string MountPathProblem(const std::string& mountPath, const support::FileSystem& files) {
+  int error = files.Stat(mountPath).error;
   if (error == 0) return "";
   if (error == ENOENT) return "Volume handle directory does not exist";
   return "Failed to open path to CSI mount path, " + support::PathErrorText("stat", mountPath, error);
@@ -65,15 +71,15 @@ std::optional<VolDataJson> DecodeVolDataJson(std::string_view text) {
   return DecodeVolDataJson(parser, text);
 }
 
-VolumeHandleDict buildVolumeHandleDict(const std::string& root) {
+VolumeHandleDict buildVolumeHandleDict(const std::string& root, const support::FileSystem& files) {
   VolumeHandleDict index;
   simdjson::dom::parser parser;
-  for (const auto& driver : support::ListDirectory(root)) {
+  for (const auto& driver : files.ListDirectory(root)) {
     if (!driver.isDirectory) continue;
     const std::string driverPath = root + "/" + driver.name;
-    for (const auto& volume : support::ListDirectory(driverPath)) {
+    for (const auto& volume : files.ListDirectory(driverPath)) {
       const std::string volumePath = driverPath + "/" + volume.name;
-      auto content = support::ReadRegularFile(volumePath + "/vol_data.json");
+      auto content = files.ReadRegularFile(volumePath + "/vol_data.json");
       if (!content) continue;
       auto data = DecodeVolDataJson(parser, *content);
       if (!data) continue;
@@ -85,7 +91,7 @@ VolumeHandleDict buildVolumeHandleDict(const std::string& root) {
 
 icinga2::SubjectReport JudgeVolume(const kube::VolumeAttachment& attachment, const kube::PersistentVolume& volume,
                                    const VolumeHandleDict& index, const VolumeHealthSettings& settings,
-                                   const MountPathQueries& queries) {
+                                   const support::FileSystem& files) {
   const std::string volumeMode = volume.volumeMode.value_or(kDefaultVolumeMode);
   const kube::ClaimRef claim = volume.claimRef.value_or(kube::ClaimRef{});
   std::string mountPath = settings.pluginRoot + "/pv/" + volume.name + "/globalmount";
@@ -98,7 +104,7 @@ icinga2::SubjectReport JudgeVolume(const kube::VolumeAttachment& attachment, con
       problem = "Volume handle not specified";
     } else {
       if (auto found = index.find(handle); found != index.end()) mountPath = found->second + "/globalmount/" + handle;
-      problem = MountPathProblem(mountPath, queries);
+      problem = MountPathProblem(mountPath, files);
     }
   }
 
@@ -120,7 +126,7 @@ icinga2::SubjectReport JudgeVolume(const kube::VolumeAttachment& attachment, con
     return line;
   }
   support::FileSystemStats stats;
-  if (int error = queries.statFileSystem(mountPath, stats); error != 0) {
+  if (int error = files.StatFileSystem(mountPath, stats); error != 0) {
     line.IC2Status = icinga2::STATUS_CRITICAL;
     line.Summary = "Disk stat failed with err: " + support::ErrnoText(error);
     return line;
@@ -147,15 +153,16 @@ void CheckVolumeHealth(common::CheckDataContainer& container) {
   auto checkReport = std::make_unique<icinga2::CheckReport>();
   checkReport->Type = "VolumeHealth";
   const VolumeHealthSettings settings = SettingsFromOptions();
+  const support::DiskFileSystem disk;
   const auto attachments = container.Client->ListVolumeAttachments();
-  const VolumeHandleDict index = buildVolumeHandleDict(settings.pluginRoot);
+  const VolumeHandleDict index = buildVolumeHandleDict(settings.pluginRoot, disk);
   for (const auto& attachment : attachments) {
     if (attachment.nodeName != settings.nodeName || !attachment.attached) continue;
     // An inline volume source names no persistent volume to look up.
     if (!attachment.persistentVolumeName) continue;
     const kube::PersistentVolume volume = container.Client->GetPersistentVolume(*attachment.persistentVolumeName);
     if (volume.phase != "Bound") continue;
-    checkReport->AddSubjectReport(JudgeVolume(attachment, volume, index, settings));
+    checkReport->AddSubjectReport(JudgeVolume(attachment, volume, index, settings, disk));
   }
   container.GetReport().AddCheckReport(std::move(checkReport));
 }

@@ -1,17 +1,26 @@
 #pragma once
 // The CSI volumes attached to this node: mount directory present, space and inodes used.
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 
-#include "cli/command.h"
-#include "common/check_data_container.h"
 #include "icinga2/report_subject.h"
-#include "kube/objects.h"
-#include "support/file_system.h"
+
+namespace cli {
+class Command;
+}
+namespace common {
+struct CheckDataContainer;
+}
+namespace kube {
+struct PersistentVolume;
+struct VolumeAttachment;
+}  // namespace kube
+namespace support {
+class FileSystem;
+}
 
 namespace commands {
 
@@ -37,7 +46,7 @@ using VolumeHandleDict = std::unordered_map<std::string, std::string>;
 // Walks the driver folders below the plugin root (real directories only, not symbolic
 // links) and their volume entries in name order; among equal handles the last one walked
 // wins. Never fails: an unreadable folder or file only leaves entries out.
-VolumeHandleDict buildVolumeHandleDict(const std::string& root);
+VolumeHandleDict buildVolumeHandleDict(const std::string& root, const support::FileSystem& files);
 
 struct VolumeHealthSettings {
   std::string nodeName;
@@ -47,16 +56,10 @@ struct VolumeHealthSettings {
   bool verbose = false;
 };
 
-// The two questions asked of a volume's mount path; tests answer them without a disk.
-struct MountPathQueries {
-  std::function<int(const std::string&)> stat = support::StatPath;
-  std::function<int(const std::string&, support::FileSystemStats&)> statFileSystem = support::StatFileSystem;
-};
-
-// The line for a bound volume attached to this node.
+// The line for a bound volume attached to this node, its mount path examined through files.
 icinga2::SubjectReport JudgeVolume(const kube::VolumeAttachment& attachment, const kube::PersistentVolume& volume,
                                    const VolumeHandleDict& index, const VolumeHealthSettings& settings,
-                                   const MountPathQueries& queries = {});
+                                   const support::FileSystem& files);
 
 void RegisterCheckVolumeHealthCmd(cli::Command& checkCmd);
 void CheckVolumeHealth(common::CheckDataContainer& container);

@@ -1,5 +1,7 @@
 #include "commands/condition_walk.h"
 
+#include "kube/api/objects.h"
+
 namespace commands {
 
 std::optional<std::string> CollectBadConditions(const std::vector<kube::Condition>& conditions, ConditionEntry entry) {

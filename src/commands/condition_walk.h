@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "kube/objects.h"
+namespace kube {
+struct Condition;
+}
 
 namespace commands {
 

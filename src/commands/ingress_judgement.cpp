@@ -3,6 +3,10 @@
 #include <limits>
 
 #include "ic2annotations/annotations.h"
+#include "icinga2/report_subject.h"
+#include "probe/certificate.h"
+#include "probe/http_get.h"
+#include "support/go_atoi.h"
 #include "support/printf.h"
 #include "support/rfc_time.h"
 
@@ -33,26 +37,6 @@ double ExpiresInDays(support::Timestamp notAfter, support::Timestamp now) {
                                                                      : static_cast<int64_t>(difference);
   double hours = static_cast<double>(nanos / kNanosPerHour) + static_cast<double>(nanos % kNanosPerHour) / 3.6e12;
   return hours / 24;
-}
-
-std::optional<int64_t> ParseExpectedStatusCode(std::string_view text) {
-  bool negative = false;
-  if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
-    negative = text[0] == '-';
-    text.remove_prefix(1);
-  }
-  if (text.empty()) return std::nullopt;
-  // Accumulated as a negative number, which reaches the one value more that the minimum has.
-  int64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    int digit = c - '0';
-    if (value < (std::numeric_limits<int64_t>::min() + digit) / 10) return std::nullopt;
-    value = value * 10 - digit;
-  }
-  if (negative) return value;
-  if (value == std::numeric_limits<int64_t>::min()) return std::nullopt;
-  return -value;
 }
 
 std::string FormatAnnotationMap(const std::map<std::string, std::string>& annotations) {
@@ -103,7 +87,7 @@ void JudgeHttpResponse(icinga2::SubjectReport& line, const probe::HttpGetResult&
   line.Description += support::Sprintf("HTTP StatusCode: %lld\nHTTP Status: %s",
                                        static_cast<long long>(response.statusCode), response.status.c_str());
   if (expectedStatusCode) {
-    auto expected = ParseExpectedStatusCode(*expectedStatusCode);
+    auto expected = support::GoAtoi(*expectedStatusCode);
     if (!expected) {
       line.PrependToSummary(support::Sprintf("Value of annotation %s is not valid, was: %s",
                                              ic2annotations::AnnotationExpectedStatusCode,

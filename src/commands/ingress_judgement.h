@@ -5,12 +5,17 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <string_view>
 
-#include "icinga2/report_subject.h"
-#include "probe/certificate.h"
-#include "probe/http_get.h"
+#include "icinga2/status.h"
 #include "support/timestamp.h"
+
+namespace icinga2 {
+struct SubjectReport;
+}
+namespace probe {
+struct HttpGetResult;
+struct LeafCertificate;
+}  // namespace probe
 
 namespace commands {
 
@@ -20,9 +25,6 @@ icinga2::Status httpCodeToIcingaStatusCode(int64_t statusCode);
 // Days from now until notAfter; negative once passed. The difference saturates at about
 // 292 years either way.
 double ExpiresInDays(support::Timestamp notAfter, support::Timestamp now);
-
-// An optional sign and decimal digits within the signed 64-bit range; nothing else.
-std::optional<int64_t> ParseExpectedStatusCode(std::string_view text);
 
 // "map[a:1 b:2]": entries in ascending byte order of their keys.
 std::string FormatAnnotationMap(const std::map<std::string, std::string>& annotations);

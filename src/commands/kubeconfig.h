@@ -3,8 +3,10 @@
 #include <memory>
 #include <utility>
 
-#include "kube/client.h"
-#include "kube/config.h"
+namespace kube {
+class Client;
+struct Config;
+}  // namespace kube
 
 namespace commands {
 

@@ -2,6 +2,10 @@
 
 #include <memory>
 
+#include "common/check_data_container.h"
+#include "icinga2/report.h"
+#include "kube/api/client.h"
+
 namespace commands {
 
 void WalkNamespaces(common::CheckDataContainer& container, const std::string& reportType, kube::NamespacedList kind,

@@ -4,9 +4,15 @@
 #include <functional>
 #include <string>
 
-#include "common/check_data_container.h"
-#include "icinga2/report_check.h"
-#include "kube/client.h"
+namespace common {
+struct CheckDataContainer;
+}
+namespace icinga2 {
+struct CheckReport;
+}
+namespace kube {
+enum class NamespacedList;
+}
 
 namespace commands {
 

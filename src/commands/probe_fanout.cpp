@@ -6,6 +6,7 @@
 #include <optional>
 #include <system_error>
 
+#include "icinga2/report_check.h"
 #include "support/error.h"
 
 namespace commands {

@@ -7,7 +7,10 @@
 #include <thread>
 #include <vector>
 
-#include "icinga2/report_check.h"
+namespace icinga2 {
+struct CheckReport;
+struct SubjectReport;
+}  // namespace icinga2
 
 namespace commands {
 

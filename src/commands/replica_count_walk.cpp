@@ -1,5 +1,6 @@
 #include "commands/replica_count_walk.h"
 
+#include "icinga2/report_check.h"
 #include "icinga2/status.h"
 #include "support/printf.h"
 

@@ -4,8 +4,11 @@
 #include <optional>
 #include <string>
 
-#include "icinga2/report_check.h"
 #include "icinga2/report_subject.h"
+
+namespace icinga2 {
+struct CheckReport;
+}
 
 namespace commands {
 

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "cli/command.h"
+#include "cli/execute.h"
 #include "commands/check.h"
 #include "commands/end_run.h"
 #include "commands/version.h"

@@ -1,5 +1,6 @@
 #include "commands/version.h"
 
+#include "cli/command.h"
 #include "common/constants.h"
 #include "support/output.h"
 

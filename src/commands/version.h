@@ -1,5 +1,8 @@
 #pragma once
-#include "cli/command.h"
+
+namespace cli {
+class Command;
+}
 
 namespace commands {
 

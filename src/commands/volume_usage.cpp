@@ -1,5 +1,6 @@
 #include "commands/volume_usage.h"
 
+#include "support/file_system.h"
 #include "support/number_format.h"
 #include "support/printf.h"
 

@@ -4,7 +4,10 @@
 #include <string>
 
 #include "icinga2/status.h"
-#include "support/file_system.h"
+
+namespace support {
+struct FileSystemStats;
+}
 
 namespace commands {
 

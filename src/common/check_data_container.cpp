@@ -1,8 +1,14 @@
 #include "common/check_data_container.h"
 
+#include "icinga2/report.h"
+#include "kube/api/client.h"
+
 namespace common {
 
 std::unique_ptr<CheckDataContainer> CheckData;
+
+CheckDataContainer::CheckDataContainer() = default;
+CheckDataContainer::~CheckDataContainer() = default;
 
 std::vector<kube::Namespace> CheckDataContainer::GetNamespaces() { return Client->ListNamespaces(); }
 

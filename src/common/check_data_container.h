@@ -3,9 +3,14 @@
 #include <memory>
 #include <vector>
 
-#include "icinga2/report.h"
-#include "kube/client.h"
-#include "kube/config.h"
+namespace icinga2 {
+struct Report;
+}
+namespace kube {
+class Client;
+struct Config;
+struct Namespace;
+}  // namespace kube
 
 namespace common {
 
@@ -14,6 +19,9 @@ struct CheckDataContainer {
   std::unique_ptr<icinga2::Report> Reports;
   bool IncludeOk = true;
   std::shared_ptr<const kube::Config> KubeConfig;
+
+  CheckDataContainer();
+  ~CheckDataContainer();  // where the report's type is complete
 
   icinga2::Report& GetReport() { return *Reports; }
   // All namespaces in API order; an API error throws support::Error.

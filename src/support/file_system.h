@@ -1,8 +1,8 @@
 #pragma once
-// Read-only queries of the local file system. Failures come back as errno values or as
-// nothing, so that callers decide whether a failure is a finding or simply a gap; only
-// ReadWholeFile throws, for files that must be read.
-#include <chrono>
+// The read-only file-system queries the program makes, behind one small interface so that
+// unit tests can answer them from memory (DiskFileSystem asks the real one). Failures come
+// back as errno values or as nothing, so that callers decide whether a failure is a finding
+// or simply a gap; only ReadWholeFile throws, for files that must be read.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,21 +15,11 @@ struct DirectoryEntry {
   bool isDirectory = false;  // judged without following a symbolic link
 };
 
-// The entries of path other than "." and "..", sorted by name in byte order; empty when
-// the directory cannot be opened or read in full.
-std::vector<DirectoryEntry> ListDirectory(const std::string& path);
-
-// stat(2) following symbolic links: 0 when it succeeds, otherwise the errno.
-int StatPath(const std::string& path);
-
-// The whole content of the file at path, following symbolic links; nothing when it cannot
-// be read or is no regular file (a FIFO or device would block or never end).
-std::optional<std::string> ReadRegularFile(const std::string& path);
-
-// The whole content of the file at path; throws support::Error("open <path>: ..." or
-// "read <path>: ...", in Go's words). A pipe or device (a FIFO, <(cat config)) is read
-// for at most streamWait and 64 MiB, so that one nobody writes to never hangs the run.
-std::string ReadWholeFile(const std::string& path, std::chrono::milliseconds streamWait = std::chrono::seconds(10));
+// What stat(2) tells, following symbolic links.
+struct PathStatus {
+  int error = 0;  // 0 when the path can be examined, otherwise the errno
+  bool isDirectory = false;
+};
 
 // What statfs(2) reports, under the field names Go gives it.
 struct FileSystemStats {
@@ -47,7 +37,26 @@ struct FileSystemStats {
   int64_t Spare[4] = {0, 0, 0, 0};
 };
 
-// statfs(2) on path into stats: 0 when it succeeds, otherwise the errno.
-int StatFileSystem(const std::string& path, FileSystemStats& stats);
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // The entries of path other than "." and "..", sorted by name in byte order; empty when
+  // the directory cannot be opened or read in full.
+  virtual std::vector<DirectoryEntry> ListDirectory(const std::string& path) const = 0;
+
+  virtual PathStatus Stat(const std::string& path) const = 0;
+
+  // The whole content of the file at path, following symbolic links; nothing when it cannot
+  // be read or is no regular file (a FIFO or device would block or never end).
+  virtual std::optional<std::string> ReadRegularFile(const std::string& path) const = 0;
+
+  // The whole content of the file at path; throws support::Error("open <path>: ..." or
+  // "read <path>: ...", in Go's words).
+  virtual std::string ReadWholeFile(const std::string& path) const = 0;
+
+  // statfs(2) on path into stats: 0 when it succeeds, otherwise the errno.
+  virtual int StatFileSystem(const std::string& path, FileSystemStats& stats) const = 0;
+};
 
 }  // namespace support

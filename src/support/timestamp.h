@@ -1,5 +1,5 @@
 #pragma once
-// Instants as the API writes them (RFC 3339) and as the checks print them.
+// Instants, and as the API writes them (RFC 3339).
 #include <compare>
 #include <cstdint>
 #include <optional>
@@ -19,8 +19,5 @@ Timestamp AddSeconds(Timestamp t, int64_t seconds);
 
 // RFC 3339 as the Go time package accepts it ("2024-03-01T10:15:00Z", fractions, offsets).
 std::optional<Timestamp> ParseRfc3339(std::string_view text);
-
-// "2024-03-01 10:15:00 +0000 UTC" in the local time zone of the process (TZ honoured).
-std::string FormatDefaultTimestamp(Timestamp t);
 
 }  // namespace support

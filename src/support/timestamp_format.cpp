@@ -1,7 +1,8 @@
+#include "support/timestamp_format.h"
+
 #include <ctime>
 
 #include "support/printf.h"
-#include "support/timestamp.h"
 
 namespace support {
 

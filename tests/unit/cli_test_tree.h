@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli/command.h"
+#include "cli/execute.h"
 
 struct CliTestTree {
   std::string config;

@@ -1,8 +1,9 @@
+#include "kube/config/client_config_check.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "kube/config.h"
 #include "scratch_files.h"
 #include "support/base64.h"
 #include "support/error.h"

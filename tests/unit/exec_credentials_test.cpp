@@ -1,3 +1,5 @@
+#include "kube/config/exec_credentials.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -5,9 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "kube/config.h"
-#include "kube/credentials.h"
-#include "kube/exec_plugin.h"
+#include "kube/config/config.h"
+#include "kube/config/exec_plugin.h"
 #include "scratch_files.h"
 #include "support/error.h"
 

@@ -1,32 +1,22 @@
-#include "kube/in_cluster.h"
+#include "kube/config/in_cluster.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 
-#include "kube/config.h"
+#include "kube/config/client_config_check.h"
+#include "kube/config/kubeconfig_file.h"
+#include "memory_file_system.h"
 #include "scratch_files.h"
 #include "support/error.h"
 
 namespace {
 
-// The scenarios below write the pod's service account files. They run only in a copy of
-// this test binary started inside a private mount namespace, where a tmpfs hides /run.
-constexpr const char* kInsideVariable = "ORVASSE_TEST_PRIVATE_RUN";
-constexpr const char* kServiceAccountDir = "/var/run/secrets/kubernetes.io/serviceaccount";
+using testing_files::MemoryFileSystem;
 
-bool InsidePrivateNamespace() { return std::getenv(kInsideVariable) != nullptr; }
-
-void WriteServiceAccountFile(const std::string& name, const std::string& content) {
-  std::filesystem::create_directories(kServiceAccountDir);
-  std::ofstream(std::string(kServiceAccountDir) + "/" + name, std::ios::trunc) << content;
-}
+constexpr const char* kKubeconfig = "/home/monitor/.kube/config";
 
 void SetService(const char* host, const char* port) {
   setenv("KUBERNETES_SERVICE_HOST", host, 1);
@@ -43,50 +33,33 @@ std::string ErrorOf(const std::function<void()>& step) {
 }
 
 TEST(InCluster, OutsideAPodTheServiceVariablesAreMissing) {
+  MemoryFileSystem files;
   unsetenv("KUBERNETES_SERVICE_HOST");
   setenv("KUBERNETES_SERVICE_PORT", "443", 1);
-  EXPECT_EQ(ErrorOf([] { kube::InClusterConfig(); }),
+  EXPECT_EQ(ErrorOf([&] { kube::InClusterConfig(files); }),
             "unable to load in-cluster configuration, KUBERNETES_SERVICE_HOST and KUBERNETES_SERVICE_PORT must be "
             "defined");
   unsetenv("KUBERNETES_SERVICE_PORT");
 }
 
-TEST(InCluster, ScenariosRunInAPrivateMountNamespace) {
-  if (InsidePrivateNamespace()) GTEST_SKIP() << "already inside";
-  if (getuid() != 0) GTEST_SKIP() << "needs root for a private mount namespace";
-  if (std::system("command -v unshare >/dev/null 2>&1") != 0) GTEST_SKIP() << "unshare is not installed";
-  std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-  std::string command = std::string("timeout 60 unshare --mount --propagation private sh -c ") +
-                        "'mount -t tmpfs tmpfs /var/run && exec \"$0\" --gtest_filter=InPodScenario.*' " + self +
-                        " 2>&1";
-  setenv(kInsideVariable, "1", 1);
-  FILE* pipe = popen(command.c_str(), "r");
-  unsetenv(kInsideVariable);
-  ASSERT_NE(pipe, nullptr);
-  std::string output;
-  char buffer[4096];
-  while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-  int status = pclose(pipe);
-  EXPECT_EQ(status, 0) << output;
-  EXPECT_NE(output.find("[  PASSED  ]"), std::string::npos) << output;
-  EXPECT_EQ(output.find("SKIPPED"), std::string::npos) << output;
-}
-
+// A pod's view: the service variables set, the service account files in files_.
 class InPodScenario : public ::testing::Test {
  protected:
-  void SetUp() override {
-    if (!InsidePrivateNamespace()) GTEST_SKIP() << "runs inside the private mount namespace only";
-    std::filesystem::remove_all("/var/run/secrets");
-    SetService("10.96.0.1", "443");
+  void SetUp() override { SetService("10.96.0.1", "443"); }
+  void TearDown() override {
+    unsetenv("KUBERNETES_SERVICE_HOST");
+    unsetenv("KUBERNETES_SERVICE_PORT");
   }
+
+  MemoryFileSystem files_;
 };
 
 TEST_F(InPodScenario, ServiceAccountGivesHostTokenAndCa) {
   testing_files::ScratchDir dir;
   std::string ca = testing_files::MakeKeyPair(dir).certPem;
-  WriteServiceAccountFile("token", "header.payload.sig\n");
-  WriteServiceAccountFile("ca.crt", ca);
-  kube::Config config = kube::InClusterConfig();
+  files_.AddFile(kube::kServiceAccountTokenPath, "header.payload.sig\n");
+  files_.AddFile(kube::kServiceAccountCaPath, ca);
+  kube::Config config = kube::InClusterConfig(files_);
   EXPECT_EQ(config.host, "https://10.96.0.1:443");
   EXPECT_EQ(config.bearerToken, "header.payload.sig");
   EXPECT_EQ(config.bearerTokenFile, kube::kServiceAccountTokenPath);
@@ -94,11 +67,10 @@ TEST_F(InPodScenario, ServiceAccountGivesHostTokenAndCa) {
   kube::CheckClientConfig(config);
 
   SetService("fd00::1", "6443");
-  EXPECT_EQ(kube::InClusterConfig().host, "https://[fd00::1]:6443");
+  EXPECT_EQ(kube::InClusterConfig(files_).host, "https://[fd00::1]:6443");
 }
 
 TEST_F(InPodScenario, UnusableCaIsLoggedAndLeftOut) {
-  WriteServiceAccountFile("token", "t");
   struct Case {
     const char* ca;  // nullptr: no file
     std::string logged;
@@ -112,10 +84,11 @@ TEST_F(InPodScenario, UnusableCaIsLoggedAndLeftOut) {
        "or ECDSA certificates\n"},
   };
   for (const auto& c : cases) {
-    std::filesystem::remove(std::string(kServiceAccountDir) + "/ca.crt");
-    if (c.ca != nullptr) WriteServiceAccountFile("ca.crt", c.ca);
+    MemoryFileSystem files;
+    files.AddFile(kube::kServiceAccountTokenPath, "t");
+    if (c.ca != nullptr) files.AddFile(kube::kServiceAccountCaPath, c.ca);
     testing::internal::CaptureStderr();
-    kube::Config config = kube::InClusterConfig();
+    kube::Config config = kube::InClusterConfig(files);
     std::string logged = testing::internal::GetCapturedStderr();
     EXPECT_EQ(config.caData, "");
     ASSERT_GT(logged.size(), 30u);
@@ -126,20 +99,19 @@ TEST_F(InPodScenario, UnusableCaIsLoggedAndLeftOut) {
 }
 
 TEST_F(InPodScenario, MissingTokenFileIsAnError) {
-  EXPECT_EQ(ErrorOf([] { kube::InClusterConfig(); }),
+  EXPECT_EQ(ErrorOf([&] { kube::InClusterConfig(files_); }),
             "open /var/run/secrets/kubernetes.io/serviceaccount/token: no such file or directory");
 }
 
 TEST_F(InPodScenario, EmptyKubeconfigFallsBackToTheServiceAccountSilently) {
-  WriteServiceAccountFile("token", "pod-token");
-  WriteServiceAccountFile("ca.crt", "");
-  testing_files::ScratchDir dir;
+  files_.AddFile(kube::kServiceAccountTokenPath, "pod-token");
+  files_.AddFile(kube::kServiceAccountCaPath, "");
   for (const std::string& content : {std::string(), std::string("apiVersion: v1\nkind: Config\n"),
                                      std::string("current-context: c\ncontexts:\n- name: c\n  context: {cluster: "
                                                  "gone, user: u}\nusers:\n- name: u\n  user: {token: t}\n")}) {
-    std::string path = dir.Write("config", content);
+    files_.AddFile(kKubeconfig, content);
     testing::internal::CaptureStderr();
-    kube::Config config = kube::LoadKubeconfigFile(path);
+    kube::Config config = kube::LoadKubeconfigFile(kKubeconfig, files_);
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(config.host, "https://10.96.0.1:443") << content;
     EXPECT_EQ(config.bearerToken, "pod-token") << content;
@@ -147,27 +119,24 @@ TEST_F(InPodScenario, EmptyKubeconfigFallsBackToTheServiceAccountSilently) {
 }
 
 TEST_F(InPodScenario, OtherKubeconfigErrorsDoNotFallBack) {
-  WriteServiceAccountFile("token", "pod-token");
-  testing_files::ScratchDir dir;
-  EXPECT_EQ(ErrorOf([] { kube::LoadKubeconfigFile("/no/such/config"); }),
+  files_.AddFile(kube::kServiceAccountTokenPath, "pod-token");
+  EXPECT_EQ(ErrorOf([&] { kube::LoadKubeconfigFile("/no/such/config", files_); }),
             "stat /no/such/config: no such file or directory");
-  std::string path = dir.Write("config", "current-context: nope\n");
-  EXPECT_EQ(ErrorOf([&] { kube::LoadKubeconfigFile(path); }),
+  files_.AddFile(kKubeconfig, "current-context: nope\n");
+  EXPECT_EQ(ErrorOf([&] { kube::LoadKubeconfigFile(kKubeconfig, files_); }),
             "invalid configuration: [context was not found for specified context: nope, cluster has no server "
             "defined]");
 }
 
 TEST_F(InPodScenario, NoFallBackWithoutTheTokenFileOrTheVariables) {
-  testing_files::ScratchDir dir;
-  std::string path = dir.Write("config", "");
   const char* empty =
       "invalid configuration: no configuration has been provided, try setting KUBERNETES_MASTER environment variable";
-  std::filesystem::create_directories(std::string(kServiceAccountDir) + "/token");  // a folder, not a file
-  EXPECT_EQ(ErrorOf([&] { kube::LoadKubeconfigFile(path); }), empty);
-  std::filesystem::remove_all(std::string(kServiceAccountDir) + "/token");
-  WriteServiceAccountFile("token", "pod-token");
+  files_.AddFile(kKubeconfig, "");
+  files_.AddDirectory(kube::kServiceAccountTokenPath);  // a folder, not a file
+  EXPECT_EQ(ErrorOf([&] { kube::LoadKubeconfigFile(kKubeconfig, files_); }), empty);
+  files_.AddFile(kube::kServiceAccountTokenPath, "pod-token");
   SetService("10.96.0.1", "");
-  EXPECT_EQ(ErrorOf([&] { kube::LoadKubeconfigFile(path); }), empty);
+  EXPECT_EQ(ErrorOf([&] { kube::LoadKubeconfigFile(kKubeconfig, files_); }), empty);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <limits>
+#include "icinga2/report_subject.h"
+#include "probe/certificate.h"
+#include "probe/http_get.h"
 
 using namespace commands;
 using icinga2::STATUS_CRITICAL;
@@ -34,35 +36,6 @@ TEST(HttpCodeToIcingaStatusCode, AcceptsInformationalSuccessRedirectsAndAuth) {
     EXPECT_EQ(httpCodeToIcingaStatusCode(code), STATUS_OK) << code;
   for (int64_t code : {0, 99, 400, 402, 404, 500, 503, 600, -1})
     EXPECT_EQ(httpCodeToIcingaStatusCode(code), STATUS_CRITICAL) << code;
-}
-
-TEST(ParseExpectedStatusCode, SignedDecimalWithin64Bits) {
-  struct Case {
-    const char* text;
-    std::optional<int64_t> want;
-  } cases[] = {
-      {"200", 200},
-      {"+200", 200},
-      {"-1", -1},
-      {"-0", 0},
-      {"007", 7},
-      {"9223372036854775807", std::numeric_limits<int64_t>::max()},
-      {"-9223372036854775808", std::numeric_limits<int64_t>::min()},
-      {"9223372036854775808", std::nullopt},
-      {"-9223372036854775809", std::nullopt},
-      {"99999999999999999999", std::nullopt},
-      {" 200", std::nullopt},
-      {"200 ", std::nullopt},
-      {"abc", std::nullopt},
-      {"", std::nullopt},
-      {"+", std::nullopt},
-      {"-", std::nullopt},
-      {"0x1F", std::nullopt},
-      {"2_00", std::nullopt},
-      {"1e3", std::nullopt},
-      {"++1", std::nullopt},
-  };
-  for (const auto& c : cases) EXPECT_EQ(ParseExpectedStatusCode(c.text), c.want) << '"' << c.text << '"';
 }
 
 TEST(ExpiresInDays, WholeHoursPlusRemainderAndSaturation) {

@@ -1,7 +1,7 @@
 // What an HTTP answer means: the library's texts for failed answers.
 #include <gtest/gtest.h>
 
-#include "kube/api_response.h"
+#include "kube/http/api_response.h"
 #include "scratch_files.h"
 #include "support/error.h"
 

@@ -2,8 +2,8 @@
 // malformed documents.
 #include <gtest/gtest.h>
 
-#include "kube/decode.h"
-#include "kube/objects.h"
+#include "kube/api/decode.h"
+#include "kube/api/objects.h"
 #include "scratch_files.h"
 #include "support/error.h"
 #include "support/json_syntax.h"

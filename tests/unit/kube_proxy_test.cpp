@@ -1,7 +1,7 @@
 // The proxy choice of the Go client.
 #include <gtest/gtest.h>
 
-#include "kube/proxy.h"
+#include "kube/http/proxy.h"
 
 namespace {
 

@@ -2,9 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "common/constants.h"
-#include "kube/api_paths.h"
-#include "kube/request_headers.h"
-#include "kube/server_url.h"
+#include "kube/api/api_paths.h"
+#include "kube/http/request_headers.h"
+#include "kube/http/server_url.h"
+#include "net/url_parts.h"
 #include "support/error.h"
 
 namespace {
@@ -59,8 +60,8 @@ TEST(ApiPaths, PathsAndResourceNames) {
   auto volume = kube::GetRequest(kube::resources::kPersistentVolumes, "pv-1");
   EXPECT_EQ(volume.path, "/api/v1/persistentvolumes/pv-1");
   EXPECT_EQ(volume.resource, "persistentvolumes pv-1");
-  EXPECT_EQ(kube::EscapePath("/api/v1/persistentvolumes/a b?c%#é"), "/api/v1/persistentvolumes/a%20b%3Fc%25%23%C3%A9");
-  EXPECT_EQ(kube::EscapePath("/a-b_c.d~e$f&g+h,i:j;k=l@m"), "/a-b_c.d~e$f&g+h,i:j;k=l@m");
+  EXPECT_EQ(net::EscapePath("/api/v1/persistentvolumes/a b?c%#é"), "/api/v1/persistentvolumes/a%20b%3Fc%25%23%C3%A9");
+  EXPECT_EQ(net::EscapePath("/a-b_c.d~e$f&g+h,i:j;k=l@m"), "/a-b_c.d~e$f&g+h,i:j;k=l@m");
 }
 
 TEST(ApiPaths, NamesTheClientRefuses) {
@@ -108,7 +109,7 @@ TEST(RequestHeaders, ControlCharactersFailWithoutShowingTheValue) {
 }
 
 TEST(RequestHeaders, UserAgentNamesVersionPlatformAndCommit) {
-  std::string agent = kube::UserAgent();
+  std::string agent = kube::UserAgent("orvasse", common::GitTag, common::GitCommit);
   EXPECT_EQ(agent.rfind("orvasse/v", 0), 0u) << agent;
   EXPECT_NE(agent.find(" (linux/"), std::string::npos) << agent;
   std::string commit = common::GitCommit.empty() ? "unknown" : common::GitCommit.substr(0, 7);

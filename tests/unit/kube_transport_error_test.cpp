@@ -3,7 +3,7 @@
 
 #include <cerrno>
 
-#include "kube/transport_error.h"
+#include "kube/http/transport_error.h"
 
 namespace {
 

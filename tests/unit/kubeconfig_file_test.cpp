@@ -1,17 +1,23 @@
+#include "kube/config/kubeconfig_file.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <string>
 
-#include "kube/config.h"
-#include "kube/credentials.h"
+#include "kube/config/client_config_check.h"
+#include "kube/config/exec_credentials.h"
 #include "scratch_files.h"
+#include "support/disk_file_system.h"
 #include "support/error.h"
 
 namespace {
 
 using testing_files::ScratchDir;
+
+// The kubeconfig files of these tests are on the disk.
+const support::DiskFileSystem disk;
 
 // A kubeconfig whose current context joins cluster "c" and user "u", given as flow mappings.
 std::string Doc(const std::string& cluster, const std::string& user) {
@@ -51,7 +57,7 @@ class KubeconfigFile : public ::testing::Test {
   std::string LoadError(const std::string& content) {
     std::string path = dir.Write("config", Replace(content, "<dir>", dir.path()));
     try {
-      config = kube::LoadKubeconfigFile(path);
+      config = kube::LoadKubeconfigFile(path, disk);
       return "";
     } catch (const support::Error& e) {
       return e.what();
@@ -133,13 +139,13 @@ TEST_F(KubeconfigFile, FilesThatCannotBeReadOrDecodedAreNamedWithTheirCause) {
 
 TEST_F(KubeconfigFile, MissingFilesAndFoldersFailAsTheGoClientReportsThem) {
   try {
-    kube::LoadKubeconfigFile("no/such/config");
+    kube::LoadKubeconfigFile("no/such/config", disk);
     FAIL();
   } catch (const support::Error& e) {
     EXPECT_STREQ(e.what(), "stat no/such/config: no such file or directory");
   }
   try {
-    kube::LoadKubeconfigFile(dir.path());
+    kube::LoadKubeconfigFile(dir.path(), disk);
     FAIL();
   } catch (const support::Error& e) {
     EXPECT_EQ(e.what(), Expected("error loading config file \"<dir>\": read <dir>: is a directory"));
@@ -289,7 +295,7 @@ TEST_F(KubeconfigFile, CertificateFilesAreReadAndRelativePathsFollowTheKubeconfi
   kube::Config c;
   std::string error;
   try {
-    c = kube::LoadKubeconfigFile("./sub/../sub/config");  // relative, with a detour
+    c = kube::LoadKubeconfigFile("./sub/../sub/config", disk);  // relative, with a detour
   } catch (const support::Error& e) {
     error = e.what();
   }
@@ -356,7 +362,7 @@ std::string RealKubeconfig(const std::string& name) {
 }
 
 TEST(RealKubeconfigs, EksctlExecPluginUsesTheRemovedApiVersion) {
-  kube::Config c = kube::LoadKubeconfigFile(RealKubeconfig("eksctl-golden-two-clusters-exec.yaml"));
+  kube::Config c = kube::LoadKubeconfigFile(RealKubeconfig("eksctl-golden-two-clusters-exec.yaml"), disk);
   EXPECT_EQ(c.host, "https://42.sk1.us-west-2.eks.amazonaws.com");
   ASSERT_TRUE(c.exec);
   EXPECT_EQ(c.exec->args, (std::vector<std::string>{"token", "-i", "cluster-one"}));
@@ -370,7 +376,7 @@ TEST(RealKubeconfigs, EksctlExecPluginUsesTheRemovedApiVersion) {
 
 TEST(RealKubeconfigs, MinikubeCertificateFilesOfAnotherMachine) {
   try {
-    kube::LoadKubeconfigFile(RealKubeconfig("eksctl-minikube-sample-cert-files.yaml"));
+    kube::LoadKubeconfigFile(RealKubeconfig("eksctl-minikube-sample-cert-files.yaml"), disk);
     FAIL();
   } catch (const support::Error& e) {
     EXPECT_STREQ(e.what(),
@@ -383,7 +389,7 @@ TEST(RealKubeconfigs, MinikubeCertificateFilesOfAnotherMachine) {
 }
 
 TEST(RealKubeconfigs, HandWrittenClientTestFileChoosesItsPlainHttpContext) {
-  kube::Config c = kube::LoadKubeconfigFile(RealKubeconfig("k8s-client-js-kubeconfig-certdata-basicauth.yaml"));
+  kube::Config c = kube::LoadKubeconfigFile(RealKubeconfig("k8s-client-js-kubeconfig-certdata-basicauth.yaml"), disk);
   EXPECT_EQ(c.host, "http://example2.com");
   EXPECT_EQ(c.caData, "");
   EXPECT_EQ(c.certData, "");

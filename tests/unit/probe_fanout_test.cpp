@@ -8,6 +8,8 @@
 #include <mutex>
 #include <set>
 
+#include "icinga2/report_check.h"
+
 using commands::ProbeFanOut;
 
 TEST(ProbeFanOut, RunsTenAtOnceAtMostAndCollectsEveryLine) {

@@ -1,6 +1,7 @@
+#include "support/timestamp_format.h"
+
 #include <gtest/gtest.h>
 
-#include "support/timestamp.h"
 #include "zone_guard.h"
 
 using testing_files::ZoneGuard;

@@ -2,6 +2,7 @@
 
 #include "commands/check_velero_backups.h"
 #include "commands/check_velero_schedules.h"
+#include "kube/api/objects.h"
 #include "zone_guard.h"
 
 using namespace commands;

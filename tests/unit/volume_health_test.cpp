@@ -1,20 +1,17 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cerrno>
-#include <filesystem>
-#include <fstream>
 
 #include "commands/check_volume_health.h"
-#include "scratch_files.h"
+#include "kube/api/objects.h"
+#include "memory_file_system.h"
 
-namespace fs = std::filesystem;
 using commands::buildVolumeHandleDict;
 using commands::DecodeVolDataJson;
 using commands::JudgeVolume;
-using commands::MountPathQueries;
 using commands::VolumeHandleDict;
 using commands::VolumeHealthSettings;
+using testing_files::MemoryFileSystem;
 
 TEST(DecodeVolDataJson, ReadsTheTwoStringMembers) {
   auto data = DecodeVolDataJson(
@@ -56,13 +53,16 @@ namespace {
 
 class PluginTree : public ::testing::Test {
  protected:
-  void Write(const std::string& relative, const std::string& content) { scratch_.Write(relative, content); }
+  void Write(const std::string& relative, const std::string& content) {
+    files_.AddFile(root_ + "/" + relative, content);
+  }
   void VolData(const std::string& volumeDir, const std::string& handle) {
     Write(volumeDir + "/vol_data.json", R"({"driverName":"d","volumeHandle":")" + handle + R"("})");
   }
+  VolumeHandleDict Index() const { return buildVolumeHandleDict(root_, files_); }
 
-  testing_files::ScratchDir scratch_;
-  const std::string root_ = scratch_.path();
+  MemoryFileSystem files_;
+  const std::string root_ = "/var/lib/kubelet/plugins/kubernetes.io/csi";
 };
 
 }  // namespace
@@ -71,8 +71,8 @@ TEST_F(PluginTree, IndexesEveryDecodableFileUnderRealDriverDirectories) {
   VolData("driver-a/d1f3", "h-1");
   VolData("driver-a/e2", "h-2");
   VolData("driver-b/x", "h-3");
-  fs::create_directories(root_ + "/pv/pvc-1/globalmount");  // no vol_data.json: nothing to index
-  EXPECT_EQ(buildVolumeHandleDict(root_),
+  files_.AddDirectory(root_ + "/pv/pvc-1/globalmount");  // no vol_data.json: nothing to index
+  EXPECT_EQ(Index(),
             (VolumeHandleDict{
                 {"h-1", root_ + "/driver-a/d1f3"}, {"h-2", root_ + "/driver-a/e2"}, {"h-3", root_ + "/driver-b/x"}}));
 }
@@ -84,26 +84,23 @@ TEST_F(PluginTree, LaterDuplicatesWinInByteOrderOfNames) {
   VolData("B/z", "same");
   VolData("B/y", "other");
   VolData("a/w", "other");
-  EXPECT_EQ(buildVolumeHandleDict(root_), (VolumeHandleDict{{"same", root_ + "/a/v9"}, {"other", root_ + "/a/w"}}));
+  EXPECT_EQ(Index(), (VolumeHandleDict{{"same", root_ + "/a/v9"}, {"other", root_ + "/a/w"}}));
 }
 
 TEST_F(PluginTree, FollowsVolumeLinksButNotDriverLinks) {
-  testing_files::ScratchDir elsewhereDir;
-  const std::string& elsewhere = elsewhereDir.path();
-  fs::create_directories(elsewhere + "/driver/vol");
-  std::ofstream(elsewhere + "/driver/vol/vol_data.json") << R"({"volumeHandle":"via-driver-link"})";
-  fs::create_directories(elsewhere + "/vol2");
-  std::ofstream(elsewhere + "/vol2/vol_data.json") << R"({"volumeHandle":"via-volume-link"})";
-  std::ofstream(elsewhere + "/file.json") << R"({"volumeHandle":"via-file-link"})";
-  fs::create_directory_symlink(elsewhere + "/driver", root_ + "/linked-driver");
-  fs::create_directories(root_ + "/real-driver");
-  fs::create_directory_symlink(elsewhere + "/vol2", root_ + "/real-driver/linked-vol");
+  const std::string elsewhere = "/srv/elsewhere";
+  files_.AddFile(elsewhere + "/driver/vol/vol_data.json", R"({"volumeHandle":"via-driver-link"})");
+  files_.AddFile(elsewhere + "/vol2/vol_data.json", R"({"volumeHandle":"via-volume-link"})");
+  files_.AddFile(elsewhere + "/file.json", R"({"volumeHandle":"via-file-link"})");
+  files_.AddLink(root_ + "/linked-driver", elsewhere + "/driver");
+  files_.AddDirectory(root_ + "/real-driver");
+  files_.AddLink(root_ + "/real-driver/linked-vol", elsewhere + "/vol2");
   // A vol_data.json that is itself a link is read through it.
-  fs::create_directories(root_ + "/real-driver/v3");
-  fs::create_symlink(elsewhere + "/file.json", root_ + "/real-driver/v3/vol_data.json");
+  files_.AddDirectory(root_ + "/real-driver/v3");
+  files_.AddLink(root_ + "/real-driver/v3/vol_data.json", elsewhere + "/file.json");
 
-  EXPECT_EQ(buildVolumeHandleDict(root_), (VolumeHandleDict{{"via-volume-link", root_ + "/real-driver/linked-vol"},
-                                                            {"via-file-link", root_ + "/real-driver/v3"}}));
+  EXPECT_EQ(Index(), (VolumeHandleDict{{"via-volume-link", root_ + "/real-driver/linked-vol"},
+                                       {"via-file-link", root_ + "/real-driver/v3"}}));
 }
 
 TEST_F(PluginTree, LeavesOutEverythingItCannotReadOrDecode) {
@@ -111,24 +108,23 @@ TEST_F(PluginTree, LeavesOutEverythingItCannotReadOrDecode) {
   Write("d/garbage/vol_data.json", "not json");
   Write("d/empty/vol_data.json", "");
   Write("d/wrong-type/vol_data.json", R"({"volumeHandle":1})");
-  Write("plain-file", "{}");                               // a root entry that is no directory
-  Write("d/file-entry", "{}");                             // a volume entry that is a file: no vol_data.json below it
-  fs::create_directories(root_ + "/d/dir/vol_data.json");  // a directory of that name
-  fs::create_directories(root_ + "/d/fifo");
-  ASSERT_EQ(mkfifo((root_ + "/d/fifo/vol_data.json").c_str(), 0600), 0);  // would block a plain read
-  fs::create_symlink(root_ + "/missing", root_ + "/d/dangling");
-  fs::create_directories(root_ + "/d/broken-link");
-  fs::create_symlink(root_ + "/missing.json", root_ + "/d/broken-link/vol_data.json");
+  Write("plain-file", "{}");                            // a root entry that is no directory
+  Write("d/file-entry", "{}");                          // a volume entry that is a file: no vol_data.json below it
+  files_.AddDirectory(root_ + "/d/dir/vol_data.json");  // a directory of that name
+  files_.AddFifo(root_ + "/d/fifo/vol_data.json");      // would block a plain read
+  files_.AddLink(root_ + "/d/dangling", root_ + "/missing");
+  files_.AddLink(root_ + "/d/broken-link/vol_data.json", root_ + "/missing.json");
   VolData("d/null-handle", "");
 
-  EXPECT_EQ(buildVolumeHandleDict(root_),
-            (VolumeHandleDict{{"good", root_ + "/d/good"}, {"", root_ + "/d/null-handle"}}));
+  EXPECT_EQ(Index(), (VolumeHandleDict{{"good", root_ + "/d/good"}, {"", root_ + "/d/null-handle"}}));
 }
 
 TEST(BuildVolumeHandleDict, MissingOrUnlistableRootGivesAnEmptyIndex) {
-  EXPECT_TRUE(buildVolumeHandleDict("/nonexistent/plugins/kubernetes.io/csi").empty());
-  EXPECT_TRUE(buildVolumeHandleDict("").empty());
-  EXPECT_TRUE(buildVolumeHandleDict("/etc/hostname").empty());
+  MemoryFileSystem files;
+  files.AddFile("/etc/hostname", "node-1\n");
+  EXPECT_TRUE(buildVolumeHandleDict("/nonexistent/plugins/kubernetes.io/csi", files).empty());
+  EXPECT_TRUE(buildVolumeHandleDict("", files).empty());
+  EXPECT_TRUE(buildVolumeHandleDict("/etc/hostname", files).empty());
 }
 
 namespace {
@@ -152,29 +148,6 @@ VolumeHealthSettings Settings(bool verbose = false) {
   return {.nodeName = "node-1", .pluginRoot = kRoot, .usedWarning = 80, .usedCritical = 90, .verbose = verbose};
 }
 
-// Answers every stat with statError and every statfs with the given figures or error,
-// recording the paths asked about.
-struct FakeDisk {
-  int statError = 0;
-  int statfsError = 0;
-  support::FileSystemStats stats;
-  std::vector<std::string> asked;
-
-  MountPathQueries Queries() {
-    return {.stat =
-                [this](const std::string& path) {
-                  asked.push_back("stat " + path);
-                  return statError;
-                },
-            .statFileSystem =
-                [this](const std::string& path, support::FileSystemStats& out) {
-                  asked.push_back("statfs " + path);
-                  out = stats;
-                  return statfsError;
-                }};
-  }
-};
-
 std::string BaseDescription(const std::string& mountPath, const std::string& mode = "Filesystem",
                             const std::string& fsType = "ext4") {
   return "Namespace: shop\nPVC: data-db-0\nNode: node-1\nMountPath: " + mountPath + "\nVolume Mode: " + mode +
@@ -184,25 +157,22 @@ std::string BaseDescription(const std::string& mountPath, const std::string& mod
 }  // namespace
 
 TEST(JudgeVolume, MeasuresAFileSystemVolumeAtItsIndexedMountPath) {
-  FakeDisk disk;
-  disk.stats.Bsize = 4096;
-  disk.stats.Blocks = 1000;
-  disk.stats.Bavail = 500;
-  disk.stats.Files = 100;
-  disk.stats.Ffree = 99;
   const std::string volumeDir = std::string(kRoot) + "/driver-a/d1f3";
   const std::string mountPath = volumeDir + "/globalmount/vol-1";
+  MemoryFileSystem disk;
+  disk.AddDirectory(mountPath);
+  disk.SetFileSystemStats(mountPath, {.Bsize = 4096, .Blocks = 1000, .Bavail = 500, .Files = 100, .Ffree = 99});
 
-  auto line = JudgeVolume(Attachment(), CsiVolume(), {{"vol-1", volumeDir}}, Settings(), disk.Queries());
+  auto line = JudgeVolume(Attachment(), CsiVolume(), {{"vol-1", volumeDir}}, Settings(), disk);
   EXPECT_EQ(line.Name, "pv-1");
   EXPECT_EQ(line.Type, "VolumeHealth");
   EXPECT_EQ(line.Namespace, "shop");
   EXPECT_EQ(line.IC2Status, icinga2::STATUS_OK);
   EXPECT_EQ(line.Summary, "Volume usage is OK. Used disk 50.00%, Inodes: 1.00%");
   EXPECT_EQ(line.Description, BaseDescription(mountPath) + "\nUsage: 50.00%, 0.00/0.00 GB\nInodes: 1.00%, 99/100");
-  EXPECT_EQ(disk.asked, (std::vector<std::string>{"stat " + mountPath, "statfs " + mountPath}));
+  EXPECT_EQ(disk.Asked(), (std::vector<std::string>{"stat " + mountPath, "statfs " + mountPath}));
 
-  auto verbose = JudgeVolume(Attachment(), CsiVolume(), {{"vol-1", volumeDir}}, Settings(true), disk.Queries());
+  auto verbose = JudgeVolume(Attachment(), CsiVolume(), {{"vol-1", volumeDir}}, Settings(true), disk);
   EXPECT_TRUE(verbose.Description.starts_with(line.Description + "\nRaw Statfs: {Type:0 Bsize:4096 Blocks:1000 "))
       << verbose.Description;
 }
@@ -277,33 +247,37 @@ TEST(JudgeVolume, OutcomesForVolumesThatCannotBeMeasured) {
        {"stat " + defaultPath}},
   };
   for (auto& c : cases) {
-    FakeDisk disk{.statError = c.statError, .statfsError = c.statfsError};
-    auto line = JudgeVolume(Attachment(), c.volume, {{"vol-1", "/elsewhere"}}, Settings(), disk.Queries());
+    MemoryFileSystem disk;
+    disk.AddDirectory(defaultPath);
+    if (c.statError != 0) disk.FailStat(defaultPath, c.statError);
+    if (c.statfsError != 0) disk.SetFileSystemStats(defaultPath, {}, c.statfsError);
+    auto line = JudgeVolume(Attachment(), c.volume, {{"vol-1", "/elsewhere"}}, Settings(), disk);
     EXPECT_EQ(line.IC2Status, c.status) << c.what;
     EXPECT_EQ(line.Summary, c.summary) << c.what;
     EXPECT_EQ(line.Description, c.description) << c.what;
-    EXPECT_EQ(disk.asked, c.asked) << c.what;
+    EXPECT_EQ(disk.Asked(), c.asked) << c.what;
   }
 }
 
 TEST(JudgeVolume, VolumesWithoutCsiOrWithoutOptionalFields) {
   const std::string defaultPath = std::string(kRoot) + "/pv/pv-1/globalmount";
-  FakeDisk disk;
+  MemoryFileSystem disk;
+  disk.AddDirectory(defaultPath);
 
   kube::PersistentVolume hostPath = CsiVolume();
   hostPath.csi.reset();
   hostPath.storageClassName = "";
-  auto line = JudgeVolume(Attachment(), hostPath, {}, Settings(), disk.Queries());
+  auto line = JudgeVolume(Attachment(), hostPath, {}, Settings(), disk);
   EXPECT_EQ(line.IC2Status, icinga2::STATUS_UNKNOWN);
   EXPECT_EQ(line.Summary, "Volume type not supported or missing .Spec.CSI data, storageClassName: ");
   EXPECT_EQ(line.Description, BaseDescription(defaultPath, "Filesystem", ""));
-  EXPECT_TRUE(disk.asked.empty());
+  EXPECT_TRUE(disk.Asked().empty());
 
   // No claim reference: empty namespace and claim; no mode: a file system, as the API implies.
   kube::PersistentVolume bare = CsiVolume();
   bare.claimRef.reset();
   bare.volumeMode.reset();
-  line = JudgeVolume(Attachment(), bare, {}, Settings(), disk.Queries());
+  line = JudgeVolume(Attachment(), bare, {}, Settings(), disk);
   EXPECT_EQ(line.Namespace, "");
   EXPECT_EQ(line.IC2Status, icinga2::STATUS_OK);
   EXPECT_TRUE(line.Description.starts_with("Namespace: \nPVC: \nNode: node-1\nMountPath: " + defaultPath +

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/file_system.h"
+
 using commands::JudgeUsage;
 using support::FileSystemStats;
 

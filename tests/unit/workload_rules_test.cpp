@@ -7,6 +7,7 @@
 #include "commands/check_pvcs.h"
 #include "commands/check_pvs.h"
 #include "commands/replica_count_walk.h"
+#include "kube/api/objects.h"
 
 using namespace commands;
 using icinga2::Status;

@@ -1,0 +1,111 @@
+#include "kube/api/client.h"
+
+#include "kube/api/api_paths.h"
+#include "kube/api/decode.h"
+#include "kube/http/connection.h"
+#include "support/error.h"
+
+namespace kube {
+namespace {
+
+const ResourceType& TypeOf(NamespacedList kind) {
+  switch (kind) {
+    case NamespacedList::Pods:
+      return resources::kPods;
+    case NamespacedList::DaemonSets:
+      return resources::kDaemonSets;
+    case NamespacedList::Deployments:
+      return resources::kDeployments;
+    case NamespacedList::ReplicaSets:
+      return resources::kReplicaSets;
+    case NamespacedList::StatefulSets:
+      return resources::kStatefulSets;
+    case NamespacedList::Jobs:
+      return resources::kJobs;
+    case NamespacedList::Ingresses:
+      return resources::kIngresses;
+    case NamespacedList::PersistentVolumeClaims:
+      return resources::kPersistentVolumeClaims;
+    case NamespacedList::VeleroBackups:
+      return resources::kVeleroBackups;
+    case NamespacedList::VeleroSchedules:
+      return resources::kVeleroSchedules;
+  }
+  return resources::kPods;
+}
+
+template <class T>
+std::vector<T> List(Connection& connection, const ResourceType& type, const std::string& ns) {
+  ApiRequest request = ListRequest(type, ns);
+  return DecodeList<T>(connection.Get(request), request.resource);
+}
+
+}  // namespace
+
+std::shared_ptr<Client> Client::Create(std::shared_ptr<const Config> config) {
+  return std::make_shared<Client>(Connection::For(config));
+}
+
+Client::Client(std::shared_ptr<Connection> connection) : connection_(std::move(connection)) {}
+
+std::vector<Namespace> Client::ListNamespaces() { return List<Namespace>(*connection_, resources::kNamespaces, ""); }
+std::vector<Pod> Client::ListPods(const std::string& ns) { return List<Pod>(*connection_, resources::kPods, ns); }
+std::vector<DaemonSet> Client::ListDaemonSets(const std::string& ns) {
+  return List<DaemonSet>(*connection_, resources::kDaemonSets, ns);
+}
+std::vector<Deployment> Client::ListDeployments(const std::string& ns) {
+  return List<Deployment>(*connection_, resources::kDeployments, ns);
+}
+std::vector<ReplicaSet> Client::ListReplicaSets(const std::string& ns) {
+  return List<ReplicaSet>(*connection_, resources::kReplicaSets, ns);
+}
+std::vector<StatefulSet> Client::ListStatefulSets(const std::string& ns) {
+  return List<StatefulSet>(*connection_, resources::kStatefulSets, ns);
+}
+std::vector<Job> Client::ListJobs(const std::string& ns) { return List<Job>(*connection_, resources::kJobs, ns); }
+std::vector<Node> Client::ListNodes() { return List<Node>(*connection_, resources::kNodes, ""); }
+std::vector<Ingress> Client::ListIngresses(const std::string& ns) {
+  return List<Ingress>(*connection_, resources::kIngresses, ns);
+}
+std::vector<VolumeAttachment> Client::ListVolumeAttachments() {
+  return List<VolumeAttachment>(*connection_, resources::kVolumeAttachments, "");
+}
+PersistentVolume Client::GetPersistentVolume(const std::string& name) {
+  ApiRequest request = GetRequest(resources::kPersistentVolumes, name);
+  return DecodeObject<PersistentVolume>(connection_->Get(request), request.resource);
+}
+std::vector<PersistentVolumeClaim> Client::ListPersistentVolumeClaims(const std::string& ns) {
+  return List<PersistentVolumeClaim>(*connection_, resources::kPersistentVolumeClaims, ns);
+}
+std::vector<PersistentVolume> Client::ListPersistentVolumes() {
+  return List<PersistentVolume>(*connection_, resources::kPersistentVolumes, "");
+}
+
+Prefetch Client::PrefetchLists(NamespacedList kind, const std::vector<Namespace>& namespaces) {
+  std::vector<ApiRequest> requests;
+  requests.reserve(namespaces.size());
+  for (const auto& ns : namespaces) {
+    try {
+      requests.push_back(ListRequest(TypeOf(kind), ns.name));
+    } catch (const support::Error&) {
+      // A name the client refuses is reported by its own List call, in turn.
+    }
+  }
+  return Prefetch(connection_, connection_->Prefetch(std::move(requests)));
+}
+
+std::unique_ptr<VeleroClient> VeleroClient::Create(std::shared_ptr<const Config> config) {
+  return std::make_unique<VeleroClient>(Connection::For(config));
+}
+
+VeleroClient::VeleroClient(std::shared_ptr<Connection> connection) : connection_(std::move(connection)) {}
+
+std::vector<VeleroBackup> VeleroClient::ListBackups(const std::string& ns) {
+  return List<VeleroBackup>(*connection_, resources::kVeleroBackups, ns);
+}
+
+std::vector<VeleroSchedule> VeleroClient::ListSchedules(const std::string& ns) {
+  return List<VeleroSchedule>(*connection_, resources::kVeleroSchedules, ns);
+}
+
+}  // namespace kube

@@ -1,0 +1,74 @@
+#pragma once
+// The Kubernetes API client: the read operations the checks use. Every failure throws
+// support::Error with the Go client library's wording.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kube/api/objects.h"
+#include "kube/http/prefetch.h"
+
+namespace kube {
+
+class Connection;
+struct Config;
+
+// Per-namespace list kinds, for prefetching.
+enum class NamespacedList {
+  Pods,
+  DaemonSets,
+  Deployments,
+  ReplicaSets,
+  StatefulSets,
+  Jobs,
+  Ingresses,
+  PersistentVolumeClaims,
+  VeleroBackups,
+  VeleroSchedules
+};
+
+class Client {
+ public:
+  // Checks the configuration as client creation does; contacts no server.
+  static std::shared_ptr<Client> Create(std::shared_ptr<const Config> config);
+
+  std::vector<Namespace> ListNamespaces();
+  std::vector<Pod> ListPods(const std::string& ns);
+  std::vector<DaemonSet> ListDaemonSets(const std::string& ns);
+  std::vector<Deployment> ListDeployments(const std::string& ns);
+  std::vector<ReplicaSet> ListReplicaSets(const std::string& ns);
+  std::vector<StatefulSet> ListStatefulSets(const std::string& ns);
+  std::vector<Job> ListJobs(const std::string& ns);
+  std::vector<Node> ListNodes();
+  std::vector<Ingress> ListIngresses(const std::string& ns);
+  std::vector<VolumeAttachment> ListVolumeAttachments();
+  PersistentVolume GetPersistentVolume(const std::string& name);
+  std::vector<PersistentVolumeClaim> ListPersistentVolumeClaims(const std::string& ns);
+  std::vector<PersistentVolume> ListPersistentVolumes();
+
+  // Sends the lists of kind for every namespace ahead of their use, up to 16 in flight;
+  // the List call for each namespace then takes its answer, in namespace order.
+  [[nodiscard]] Prefetch PrefetchLists(NamespacedList kind, const std::vector<Namespace>& namespaces);
+
+  explicit Client(std::shared_ptr<Connection> connection);
+
+ private:
+  std::shared_ptr<Connection> connection_;
+};
+
+// A client for the velero.io/v1 group. Built from the same configuration, it shares the
+// connections of every other client made from it.
+class VeleroClient {
+ public:
+  static std::unique_ptr<VeleroClient> Create(std::shared_ptr<const Config> config);
+
+  std::vector<VeleroBackup> ListBackups(const std::string& ns);
+  std::vector<VeleroSchedule> ListSchedules(const std::string& ns);
+
+  explicit VeleroClient(std::shared_ptr<Connection> connection);
+
+ private:
+  std::shared_ptr<Connection> connection_;
+};
+
+}  // namespace kube

@@ -1,0 +1,18 @@
+#pragma once
+// The connection configuration a kubeconfig file's current context gives.
+#include <string>
+
+#include "kube/config/config.h"
+
+namespace support {
+class FileSystem;
+}
+
+namespace kube {
+
+// Loads the current context of the kubeconfig file at path. Errors throw support::Error
+// worded as the Go client library words them. An empty configuration falls back to the
+// in-cluster configuration when running in a pod. Every file is read through files.
+Config LoadKubeconfigFile(const std::string& path, const support::FileSystem& files);
+
+}  // namespace kube

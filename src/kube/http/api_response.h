@@ -1,0 +1,26 @@
+#pragma once
+// What an HTTP answer of the API server means, worded as the client library words it.
+#include <cstddef>
+#include <optional>
+#include <string>
+
+namespace kube {
+
+// The room past the end of a body that the decoder reads ahead into (simdjson's padding):
+// the transport leaves it, so that a body is not copied before decoding.
+inline constexpr size_t kBodyPadding = 64;
+
+struct HttpResponse {
+  long status = 0;
+  std::optional<std::string> contentType;  // the Content-Type header, when sent
+  std::optional<std::string> retryAfter;   // the first Retry-After header, when sent
+  std::string body;                        // decoded (gunzipped), with kBodyPadding spare capacity
+};
+
+// Throws support::Error for an answer that is not a success with a JSON body: a Status
+// body's message verbatim, else the generic text by status code; "serializer for text/html
+// doesn't exist"; "0-length response with status code: 200 and content type: ...". A
+// success with a Status body is left to the decoder, which reads the body anyway.
+void CheckResponse(const HttpResponse& response, const std::string& resource);
+
+}  // namespace kube
