@@ -1,5 +1,5 @@
 // Each check of the cluster's workloads and storage, run as a monitoring agent runs it,
-// against recorded objects served by the simulated API server.
+// against the sample objects served by the simulated API server.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -37,74 +37,76 @@ TEST_F(Checks, TextReportsOfEveryCheck) {
       {{"check", "pods"},
        2,
        "Pods is Critical\n"
-       "> Pod shop/pending-pod-resources-5fddcf7688-djjfc is Critical. Status is Pending, reason: \n"
-       "> Pod shop/random-pod-75b66db9b9-nqhp8 is Critical. Status is CrashLoopBackOff, reason: \n"
-       "> Pod shop/cart-evicted is Critical. Status is Failed, reason: Evicted\n"
-       "> Pod shop/my-pod is Critical. Status is Failed, reason: \n"
+       "> Pod shop/recommender-5d9c7b8f6-tj2lw is Critical. Status is Pending, reason: \n"
+       "> Pod shop/cart-api-7f8b9c6d5-m4n8p is Critical. Status is CrashLoopBackOff, reason: \n"
+       "> Pod shop/cart-api-7f8b9c6d5-b7r2k is Critical. Status is Failed, reason: Evicted\n"
+       "> Pod shop/thumbnail-warmup is Critical. Status is Failed, reason: \n"
        "> Pod shop/no-phase is Critical. Status is , reason:"},
       {{"check", "deployments"},
        2,
        "Deployments is Critical\n"
-       "> Deployment shop/deployment-without-resource-limits is Critical. Currently missing replicas: 0/1\n"
+       "> Deployment shop/checkout-api is Critical. Currently missing replicas: 0/1\n"
        "> Deployment shop/web is Warning. Currently missing replicas: 2/3\n"
        "> Deployment shop/scaled-down is Warning. Currently missing replicas: 1/0"},
       {{"check", "deployments", "--includeOk"},
        2,
        "Deployments is Critical\n"
-       "> Deployment shop/deployment-without-resource-limits is Critical. Currently missing replicas: 0/1\n"
+       "> Deployment shop/checkout-api is Critical. Currently missing replicas: 0/1\n"
        "> Deployment shop/web is Warning. Currently missing replicas: 2/3\n"
        "> Deployment shop/scaled-down is Warning. Currently missing replicas: 1/0\n"
-       "> Deployment default/nginx-deployment is Ok. Current replicas: 1/1\n"
-       "> Deployment kube-system/traefik is Ok. Current replicas: 1/1\n"
+       "> Deployment default/storefront is Ok. Current replicas: 1/1\n"
        "> Deployment kube-system/coredns is Ok. Current replicas: 1/1\n"
        "> Deployment kube-system/local-path-provisioner is Ok. Current replicas: 1/1\n"
        "> Deployment kube-system/metrics-server is Ok. Current replicas: 1/1\n"
-       "> Deployment shop/guestbook-ui is Ok. Current replicas: 1/1\n"
+       "> Deployment kube-system/traefik is Ok. Current replicas: 1/1\n"
+       "> Deployment shop/catalog-web is Ok. Current replicas: 1/1\n"
        "> Deployment shop/defaulted is Ok. Current replicas: 1/1"},
       {{"check", "daemonsets", "-a"},
        2,
        "DaemonSets is Critical\n"
-       "> DaemonSet shop/gateway is Critical. Currently missing replicas: 20/19\n"
-       "> DaemonSet shop/fluentd-gcp-v3.2.0 is Ok. Current replicas: 2/2"},
+       "> DaemonSet shop/node-exporter is Critical. Currently missing replicas: 5/4\n"
+       "> DaemonSet shop/svclb-traefik-1f2e3d4c is Ok. Current replicas: 2/2"},
       {{"check", "statefulsets"},
        2,
        "StatefulSets is Critical\n"
-       "> StatefulSet shop/statefulset-without-resource-limits is Critical. Currently missing replicas: 0/14"},
+       "> StatefulSet shop/search-index is Critical. Currently missing replicas: 0/5"},
       {{"check", "replicasets", "--includeOk"},
        2,
        "ReplicaSets is Critical\n"
-       "> ReplicaSet shop/kurl-proxy-kotsadm-cf695877c is Critical. Currently missing replicas: 0/1\n"
-       "> ReplicaSet default/nginx-deployment-d74bb6667 is Ok. Current replicas: 0/0\n"
-       "> ReplicaSet default/nginx-deployment-7986654d4 is Ok. Current replicas: 1/1\n"
-       "> ReplicaSet shop/kotsadm-f98ff7d75 is Ok. Current replicas: 1/1"},
+       "> ReplicaSet shop/ledger-proxy-84d6b7c9f is Critical. Currently missing replicas: 0/1\n"
+       "> ReplicaSet default/storefront-5b7d9c6f48 is Ok. Current replicas: 0/0\n"
+       "> ReplicaSet default/storefront-6c9f8d7b5 is Ok. Current replicas: 1/1\n"
+       "> ReplicaSet shop/ledger-7f5c8d9b6d is Ok. Current replicas: 1/1"},
       {{"check", "jobs"},
        2,
        "Jobs is Critical\n"
-       "> Job post-install-job is Critical. Job is not complete: BackoffLimitExceeded\n"
-       "> Job suspended is Critical. Job is not complete: unknown condition: Suspended, status: True, reason: "
+       "> Job seed-catalog is Critical. Job is not complete: BackoffLimitExceeded\n"
+       "> Job archive-orders is Critical. Job is not complete: unknown condition: Suspended, status: True, reason: "
        "JobSuspended\n"
        "> Job two-bad is Critical. Job is not complete: DeadlineExceeded\n\nX"},
       {{"check", "nodes", "--includeOk"},
        2,
        "Nodes is Critical\n"
-       "> Node node1 is Critical. Node is not ready: \nReady=KubeletNotReady\n"
-       "> Node test is Critical. Node is not ready: MemoryPressure=NodeStatusUnknown\nDiskPressure=NodeStatusUnknown\n"
-       "PIDPressure=NodeStatusUnknown\n\nReady=NodeStatusUnknown\n"
-       "> Node disk-full is Critical. Node is not ready: DiskPressure=KubeletHasDiskPressure\n"
-       "> Node k3d-mycluster-server-0 is Ok. Node is ready"},
+       "> Node fjord-worker-2 is Critical. Node is not ready: \nReady=KubeletNotReady\n"
+       "> Node fjord-worker-3 is Critical. Node is not ready: MemoryPressure=NodeStatusUnknown\n"
+       "DiskPressure=NodeStatusUnknown\nPIDPressure=NodeStatusUnknown\n\nReady=NodeStatusUnknown\n"
+       "> Node fjord-worker-4 is Critical. Node is not ready: DiskPressure=KubeletHasDiskPressure\n"
+       "> Node fjord-cp-1 is Ok. Node is ready\n"
+       "> Node fjord-worker-1 is Ok. Node is ready"},
       {{"check", "pvcs"},
        2,
        "Pvcs is Critical\n"
-       "> PVC shop/testpvc-2 is Warning. Claim is Pending\n"
-       "> PVC shop/lost-data is Critical. Claim is Lost"},
+       "> PVC shop/media-uploads is Warning. Claim is Pending\n"
+       "> PVC shop/search-snapshots is Critical. Claim is Lost"},
       {{"check", "pvs", "--includeOk"},
        2,
        "PVs is Critical\n"
-       "> PV pvc-54fad2fe-4d7b-11e9-9172-0800271788ca is Warning. Volume is Released. Claimed by "
-       "default/prom-prometheus-alertmanager. \n"
-       "> PV pv-failed is Critical. Volume is Failed. Claimed by none. Delete failed: disk in use\n"
-       "> PV pvc-d7d9ac1c-e68e-4805-abcc-71037f792a94 is Ok. Volume is Bound. Claimed by "
-       "default/redis-data-my-release-redis-replicas-0. \n"
+       "> PV pvc-edcbb6dc-c33a-4886-91c9-3b8ee1fdde32 is Warning. Volume is Released. Claimed by "
+       "default/grafana-storage. \n"
+       "> PV pvc-c81052c9-2dae-431f-be6f-51dc7af95135 is Critical. Volume is Failed. Claimed by shop/upload-scratch. "
+       "error getting deleter volume plugin for volume \"pvc-c81052c9-2dae-431f-be6f-51dc7af95135\": no deletable "
+       "volume plugin matched\n"
+       "> PV pvc-34b80e20-bd11-42b1-9da8-b90c08fec26a is Ok. Volume is Bound. Claimed by default/data-postgres-0. \n"
        "> PV pv-free is Ok. Volume is Available. Claimed by none."},
   };
   for (const auto& c : cases) {
@@ -129,10 +131,10 @@ TEST_F(Checks, JsonReportExitsZeroEvenWhenCritical) {
             "      \"Summary\": \"\",\n"
             "      \"Subjects\": [\n"
             "        {\n"
-            "          \"Name\": \"statefulset-without-resource-limits\",\n"
+            "          \"Name\": \"search-index\",\n"
             "          \"Type\": \"StatefulSet\",\n"
             "          \"Namespace\": \"shop\",\n"
-            "          \"Summary\": \"Currently missing replicas: 0/14\",\n"
+            "          \"Summary\": \"Currently missing replicas: 0/5\",\n"
             "          \"Description\": \"\",\n"
             "          \"IC2Status\": 2\n"
             "        }\n"

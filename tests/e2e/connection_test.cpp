@@ -17,15 +17,15 @@
 
 #include "mount_namespace.h"
 #include "process.h"
+#include "scratch_files.h"
 #include "simcluster.h"
-#include "test_files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-using e2e::ReadFile;
-using e2e::WriteFile;
+using testing_files::ReadFile;
+using testing_files::WriteFile;
 
 constexpr const char* kServiceAccountDir = "/var/run/secrets/kubernetes.io/serviceaccount";
 constexpr const char* kNotInPod =
@@ -33,7 +33,7 @@ constexpr const char* kNotInPod =
 constexpr const char* kTokenUser = "system:serviceaccount:monitoring:orvasse";
 constexpr const char* kCertSubject = "O=system:masters,CN=orvasse-test";
 constexpr const char* kCertUser = "orvasse-test";
-// A colon and non-ASCII text must survive the basic encoding.
+// As connection.json configures it: a colon and non-ASCII text must survive the basic encoding.
 constexpr const char* kPassword = "pw:Geheimnis-\u00fc";
 constexpr const char* kHealthy = "Pods is Ok";
 
@@ -48,25 +48,12 @@ bool MachineIsAPod() { return access("/var/run/secrets/kubernetes.io/serviceacco
 
 class Connection : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    sim_ = new e2e::SimCluster(std::string(R"({"auth": {"basic": [{"username": "nagios", "password": ")") + kPassword +
-                               R"("}]}, "namespaces": ["default"],
-        "objects": {"default": {"pods": [{"ref": "pods/k3d-sb-podlist-default-running.json"}]}}})");
-  }
+  static void SetUpTestSuite() { sim_ = new e2e::SimCluster(e2e::SimCluster::ScenarioFile("connection.json")); }
   static void TearDownTestSuite() {
     delete sim_;
     sim_ = nullptr;
   }
-  void SetUp() override {
-    char pattern[] = "/tmp/orvasse-connection-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    scratch_ = pattern;
-    sim_->ClearRequests();
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    if (!scratch_.empty()) fs::remove_all(scratch_, ignored);
-  }
+  void SetUp() override { sim_->ClearRequests(); }
 
   static e2e::ProcessResult CheckPods(std::vector<std::string> args,
                                       const e2e::ProcessOptions& options = e2e::AgentEnvironment()) {
@@ -121,7 +108,8 @@ class Connection : public ::testing::Test {
   }
 
   static e2e::SimCluster* sim_;
-  std::string scratch_;
+  testing_files::ScratchDir scratchDir_{"orvasse-connection"};
+  const std::string scratch_ = scratchDir_.path();
   int plugins_ = 0;
 };
 e2e::SimCluster* Connection::sim_ = nullptr;
@@ -427,7 +415,6 @@ class InPod : public Connection {
   }
   void TearDown() override {
     if (mounted_) umount2("/var/run", MNT_DETACH);
-    Connection::TearDown();
   }
 
   // A pod whose service variables name port on the loopback address.

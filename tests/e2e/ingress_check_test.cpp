@@ -17,7 +17,7 @@
 #include "private_network.h"
 #include "process.h"
 #include "simcluster.h"
-#include "test_files.h"
+#include "utc_format.h"
 
 using testing::EndsWith;
 using testing::HasSubstr;
@@ -38,14 +38,14 @@ std::string Quote(const std::string& text) {
   return quoted + "\"";
 }
 
-// An ingress made from a recorded one, with the rules, TLS entries and annotations of a case.
+// An ingress made from the sample one, with the rules, TLS entries and annotations of a case.
 struct TestIngress {
   std::string ns = "web";
   std::string name;
   std::vector<std::string> tlsHosts;
   std::vector<std::optional<std::string>> ruleHosts;  // none: a rule without a host
   std::map<std::string, std::string> annotations;
-  std::string fixture = "ingresses/homelab-microk8s-ingress-tls-nip-io.yaml";
+  std::string fixture = "ingresses/ingress-tls.json";
 };
 
 // A TLS ingress with one rule for host, named after the host's first label.
@@ -154,9 +154,9 @@ std::vector<Line> ParseLines(const std::string& out) {
   return lines;
 }
 
-std::string Rfc850(int64_t unixSeconds) { return e2e::FormatUtc(unixSeconds, "%A, %d-%b-%y %H:%M:%S UTC"); }
+std::string Rfc850(int64_t unixSeconds) { return testing_files::FormatUtc(unixSeconds, "%A, %d-%b-%y %H:%M:%S UTC"); }
 
-std::string Rfc3339Utc(int64_t unixSeconds) { return e2e::FormatUtc(unixSeconds, "%Y-%m-%dT%H:%M:%SZ"); }
+std::string Rfc3339Utc(int64_t unixSeconds) { return testing_files::FormatUtc(unixSeconds, "%Y-%m-%dT%H:%M:%SZ"); }
 
 class IngressCheck : public testing::Test {
  protected:
@@ -405,7 +405,7 @@ TEST_F(IngressCheck, VerboseAddsAnnotationsAndTheCustomPathProgressLine) {
   media.ns = "corvadi-tools";
   media.ruleHosts = {"web4.test", "web5.test"};
   TestIngress annotated = Plain("argocd-server-ingress", "web6.test", {{"orvasse/ingress-http-request-path", "/x"}});
-  annotated.fixture = "ingresses/argo-ingress-annotations-edited.yaml";
+  annotated.fixture = "ingresses/ingress-tls-annotated.yaml";
   // Nothing is forced on the monitoring ingress, so nothing is announced for it either.
   TestIngress prometheus = Plain("prometheus-prometheus", "web7.test");
   prometheus.ns = "monitoring";
@@ -416,12 +416,13 @@ TEST_F(IngressCheck, VerboseAddsAnnotationsAndTheCustomPathProgressLine) {
   EXPECT_EQ(r.err, "");
   EXPECT_THAT(r.out, StartsWith("Preparing check data ...\nadding custom path ...\nadding custom path ...\n"
                                 "converting check data for stdout ...\nIngresses is Ok\n"));
-  EXPECT_THAT(r.out,
-              HasSubstr("> Ingress web/argocd-server-ingress/hostname=web6.test is Ok. \n"
-                        "  - annotations: map[kubernetes.io/ingress.class:nginx "
-                        "nginx.ingress.kubernetes.io/force-ssl-redirect:true "
-                        "nginx.ingress.kubernetes.io/ssl-passthrough:true orvasse/ingress-http-request-path:/x]\n"
-                        "  - HTTP StatusCode: 200\n  - HTTP Status: 200 OK"));
+  EXPECT_THAT(
+      r.out,
+      HasSubstr("> Ingress web/argocd-server-ingress/hostname=web6.test is Ok. \n"
+                "  - annotations: map[cert-manager.io/cluster-issuer:fjord-internal-ca "
+                "orvasse/ingress-http-request-path:/x traefik.ingress.kubernetes.io/router.entrypoints:websecure "
+                "traefik.ingress.kubernetes.io/router.tls:true]\n"
+                "  - HTTP StatusCode: 200\n  - HTTP Status: 200 OK"));
   EXPECT_THAT(r.out, HasSubstr("> Ingress monitoring/prometheus-prometheus/hostname=web7.test is Ok. \n"
                                "  - annotations: map[]\n  - HTTP StatusCode: 200"));
 

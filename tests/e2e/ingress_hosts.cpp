@@ -11,14 +11,13 @@
 #include <chrono>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
 
 #include "process.h"
-#include "test_files.h"
+#include "utc_format.h"
 
 extern char** environ;
 
@@ -27,14 +26,9 @@ namespace {
 
 constexpr int64_t kDay = 86400;
 
-std::string TempDir(const char* prefix) {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + prefix + "-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  return pattern;
-}
+using testing_files::ReadFile;
 
-std::string CertTime(int64_t unixSeconds) { return FormatUtc(unixSeconds, "%Y%m%d%H%M%SZ"); }
+std::string CertTime(int64_t unixSeconds) { return testing_files::FormatUtc(unixSeconds, "%Y%m%d%H%M%SZ"); }
 
 void MakeCertificate(const std::string& dir, const std::vector<std::string>& args) {
   std::vector<std::string> argv{SourceDir() + "/tests/e2e/ingress_certs.sh", dir};
@@ -43,9 +37,9 @@ void MakeCertificate(const std::string& dir, const std::vector<std::string>& arg
   if (r.exitCode != 0) throw std::runtime_error("making certificate " + args[1] + " failed: " + r.err);
 }
 
-IngressCertificates MakeCertificates() {
+IngressCertificates MakeCertificates(const std::string& dir) {
   IngressCertificates certs;
-  certs.dir = TempDir("ingress-certs");
+  certs.dir = dir;
   certs.madeAt = std::time(nullptr);
   const int64_t t = certs.madeAt;
   const std::string& d = certs.dir;
@@ -102,21 +96,16 @@ std::string ServerConfig(const IngressCertificates& certs, const std::string& di
 const IngressCertificates& TestCertificates() {
   // Made on first use, removed when the process ends.
   static const struct Holder {
-    IngressCertificates certs = MakeCertificates();
-    ~Holder() {
-      std::error_code ignored;
-      std::filesystem::remove_all(certs.dir, ignored);
-    }
+    testing_files::ScratchDir dir{"ingress-certs"};
+    IngressCertificates certs = MakeCertificates(dir.path());
   } holder;
   return holder.certs;
 }
 
-IngressHosts::IngressHosts(const std::string& routesJson) {
-  dir_ = TempDir("ingress-hosts");
-  std::string configPath = dir_ + "/config.json";
-  std::ofstream(configPath) << ServerConfig(TestCertificates(), dir_, routesJson);
-  std::ofstream(dir_ + "/requests.log");
-  std::string errPath = dir_ + "/server.err";
+IngressHosts::IngressHosts(const std::string& routesJson) : scratch_("ingress-hosts") {
+  std::string configPath = scratch_.Write("config.json", ServerConfig(TestCertificates(), scratch_.path(), routesJson));
+  scratch_.Write("requests.log", "");
+  std::string errPath = scratch_.path() + "/server.err";
 
   int out[2];
   if (pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
@@ -160,13 +149,11 @@ IngressHosts::~IngressHosts() {
       waitpid(pid_, &status, 0);
     }
   }
-  std::error_code ignored;
-  std::filesystem::remove_all(dir_, ignored);
 }
 
 std::vector<HostRequest> IngressHosts::Requests() const {
   std::vector<HostRequest> requests;
-  std::string text = ReadFile(dir_ + "/requests.log");
+  std::string text = ReadFile(scratch_.path() + "/requests.log");
   std::istringstream lines(text);
   simdjson::ondemand::parser parser;
   for (std::string line; std::getline(lines, line);) {

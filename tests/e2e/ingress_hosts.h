@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "scratch_files.h"
+
 namespace e2e {
 
 // The certificates, made once per process with the openssl tool.
@@ -55,8 +57,8 @@ class IngressHosts {
   std::vector<HostRequest> Requests() const;
 
  private:
+  testing_files::ScratchDir scratch_;
   pid_t pid_ = -1;
-  std::string dir_;
 };
 
 }  // namespace e2e

@@ -18,24 +18,8 @@ e2e::ProcessResult Orvasse(const e2e::SimCluster& sim, std::vector<std::string> 
   return e2e::RunOrvasse(args, e2e::AgentEnvironment());
 }
 
-// A healthy pod, claims and volumes with a Warning and an Unknown, and objects the client
-// cannot decode.
-const char* kCluster = R"({
-  "namespaces": ["default"],
-  "cluster": {"persistentvolumes": [{"metadata": {"name": "pv-new"}}]},
-  "objects": {"default": {
-    "pods": [{"ref": "pods/k3d-sb-podlist-default-running.json"}],
-    "persistentvolumeclaims": [{"metadata": {"name": "data"}, "status": {"phase": "Pending"}}, {"metadata": {"name": "fresh"}}],
-    "deployments": [{"metadata": {"name": "web"}, "spec": {"replicas": 2}, "status": {"availableReplicas": "2"}}],
-    "jobs": [{"metadata": {"name": "nightly"}, "status": {"conditions": "Complete"}}],
-    "backups": [{"metadata": {"name": "daily"}, "status": {"phase": "Completed", "expiration": "2024-03-01 10:15:00Z"}}]
-  }},
-  "faults": [{"path": "/api/v1/nodes", "bodyFile": "pods/k3d-sb-podlist-default-running.json",
-              "contentType": "application/json"}]
-})";
-
 TEST(Lifecycle, HealthyPodsGiveTheCheckLineAlone) {
-  e2e::SimCluster sim(kCluster);
+  e2e::SimCluster sim(e2e::SimCluster::ScenarioFile("lifecycle.json"));
   struct Case {
     std::vector<std::string> args;
     std::string out;
@@ -45,7 +29,7 @@ TEST(Lifecycle, HealthyPodsGiveTheCheckLineAlone) {
       {{"-v", "check", "pods"}, std::string(kProgress) + "Pods is Ok"},
       {{"check", "pods", "-v"}, std::string(kProgress) + "Pods is Ok"},
       {{"check", "pods", "--includeOk"},
-       "Pods is Ok\n> Pod default/nginx-deployment-7986654d4-ztx2g is Ok. Status is Running"},
+       "Pods is Ok\n> Pod default/storefront-6c9f8d7b5-q4x7z is Ok. Status is Running"},
   };
   for (const auto& c : cases) {
     auto r = Orvasse(sim, c.args);
@@ -57,7 +41,7 @@ TEST(Lifecycle, HealthyPodsGiveTheCheckLineAlone) {
 
 // Warning ranks above Unknown; the text's exit status is the merged one, JSON's always 0.
 TEST(Lifecycle, ExitStatusIsTheMergedStatusInTextModeOnly) {
-  e2e::SimCluster sim(kCluster);
+  e2e::SimCluster sim(e2e::SimCluster::ScenarioFile("lifecycle.json"));
   struct Case {
     std::string check;
     int exitCode;
@@ -117,7 +101,7 @@ TEST(Lifecycle, ReasonsNeedingEscapes) {
 }
 
 TEST(Lifecycle, AnswersTheClientCannotReadEndTheRun) {
-  e2e::SimCluster sim(kCluster);
+  e2e::SimCluster sim(e2e::SimCluster::ScenarioFile("lifecycle.json"));
   struct Case {
     std::vector<std::string> args;
     std::string out;

@@ -123,7 +123,6 @@ ProcessOptions AgentEnvironment() {
 }
 
 std::string OrvasseBinary() { return ORVASSE_BINARY; }
-std::string SharedDir() { return ORVASSE_SHARED_DIR; }
 std::string SourceDir() { return ORVASSE_SOURCE_DIR; }
 
 }  // namespace e2e

@@ -35,7 +35,6 @@ ProcessResult RunOrvasse(const std::vector<std::string>& args, const ProcessOpti
 
 // Paths fixed at build time.
 std::string OrvasseBinary();
-std::string SharedDir();  // ../shared beside the checkout
 std::string SourceDir();  // the checkout
 
 }  // namespace e2e

@@ -10,14 +10,13 @@
 
 #include <chrono>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
 
+#include "fixtures.h"
 #include "process.h"
-#include "test_files.h"
 
 extern char** environ;
 
@@ -26,13 +25,6 @@ namespace {
 
 constexpr auto kStartTimeout = std::chrono::seconds(30);
 constexpr auto kStopTimeout = std::chrono::seconds(5);
-
-std::string MakeStateDir() {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/simcluster-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed: " + std::string(strerror(errno)));
-  return pattern;
-}
 
 // Reads one line from fd, giving up at the deadline; "" when the server closed stdout first.
 std::string ReadLine(int fd, std::chrono::steady_clock::time_point deadline) {
@@ -94,16 +86,14 @@ SimRequest ParseRequest(simdjson::ondemand::object o) {
 
 }  // namespace
 
-SimCluster::SimCluster(const std::string& scenarioJson, const SimClusterOptions& options) {
-  stateDir_ = MakeStateDir();
-  std::string scenarioPath = stateDir_ + "/scenario.json";
-  std::ofstream(scenarioPath) << scenarioJson;
-  std::string errPath = stateDir_ + "/server.err";
+SimCluster::SimCluster(const std::string& scenarioJson, const SimClusterOptions& options) : state_("simcluster") {
+  std::string scenarioPath = state_.Write("scenario.json", scenarioJson);
+  std::string errPath = state_.path() + "/server.err";
 
   std::vector<std::string> argv{"node",        SourceDir() + "/tests/simcluster/server.js",
                                 "--scenario",  scenarioPath,
-                                "--state-dir", stateDir_,
-                                "--fixtures",  SharedDir() + "/fixtures/real",
+                                "--state-dir", state_.path(),
+                                "--fixtures",  testing_files::FixturesDir(),
                                 "--yaml2json", SIMCLUSTER_YAML2JSON};
   for (const auto& name : options.extraServerNames) {
     argv.push_back("--server-name");
@@ -142,7 +132,7 @@ SimCluster::SimCluster(const std::string& scenarioJson, const SimClusterOptions&
   }
   close(out[0]);
   if (line.empty()) {
-    std::string err = ReadFile(errPath);
+    std::string err = testing_files::ReadFile(errPath);
     Stop();
     throw std::runtime_error("simulated cluster failed to start: " + err);
   }
@@ -182,12 +172,12 @@ void SimCluster::Stop() {
     }
     pid_ = -1;
   }
-  std::error_code ignored;
-  std::filesystem::remove_all(stateDir_, ignored);
 }
 
 std::string SimCluster::ScenarioFile(const std::string& name) {
-  return ReadFile(SourceDir() + "/tests/simcluster/scenarios/" + name);
+  std::string text = testing_files::ReadFile(SourceDir() + "/tests/simcluster/scenarios/" + name);
+  if (text.empty()) throw std::runtime_error("no scenario file " + name);
+  return text;
 }
 
 const std::string& SimCluster::kubeconfig(const std::string& variant) const {
@@ -198,20 +188,18 @@ const std::string& SimCluster::kubeconfig(const std::string& variant) const {
 
 std::string SimCluster::EditedKubeconfig(const std::string& variant, const std::string& from,
                                          const std::string& to) const {
-  std::string text = ReadFile(kubeconfig(variant));
+  std::string text = testing_files::ReadFile(kubeconfig(variant));
   size_t at = text.find(from);
   if (at == std::string::npos) throw std::runtime_error("kubeconfig " + variant + " holds no \"" + from + "\"");
   text.replace(at, from.size(), to);
-  std::string path = stateDir_ + "/kubeconfig-edited-" + std::to_string(++editedKubeconfigs_);
-  std::ofstream(path) << text;
-  return path;
+  return state_.Write("kubeconfig-edited-" + std::to_string(++editedKubeconfigs_), text);
 }
 
-std::string SimCluster::token() const { return ReadFile(tokenFile_); }
+std::string SimCluster::token() const { return testing_files::ReadFile(tokenFile_); }
 
 std::vector<SimRequest> SimCluster::Requests() const {
   std::vector<SimRequest> out;
-  std::string text = ReadFile(requestLog_);
+  std::string text = testing_files::ReadFile(requestLog_);
   text.erase(text.find_last_of('\n') + 1);  // a line still being written is not a request yet
   std::istringstream lines(text);
   simdjson::ondemand::parser parser;

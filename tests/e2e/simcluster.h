@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "scratch_files.h"
+
 namespace e2e {
 
 // One line of the server's request log (credentials are never logged, only their scheme).
@@ -50,7 +52,7 @@ class SimCluster {
 
   const std::string& url() const { return url_; }
   int port() const { return port_; }
-  const std::string& stateDir() const { return stateDir_; }
+  const std::string& stateDir() const { return state_.path(); }
   // Kubeconfig variants: "token" (the default), "tokenFile", "certFiles", "certData",
   // "insecure", "serverName" (tls-server-name kubernetes.default.svc).
   const std::string& kubeconfig(const std::string& variant = "token") const;
@@ -73,9 +75,9 @@ class SimCluster {
  private:
   void Stop();
 
+  testing_files::ScratchDir state_;  // removed with the server's state when the test ends
   pid_t pid_ = -1;
   int lifeline_ = -1;  // the server's stdin; it stops when this closes
-  std::string stateDir_;
   std::string url_;
   int port_ = 0;
   std::map<std::string, std::string> kubeconfigs_;

@@ -36,50 +36,31 @@ std::vector<std::string> ItemNames(const std::string& json) {
   return out;
 }
 
-const char* kScenario = R"({
-  "namespaces": [{"ref": "namespaces/k3d-sb-namespacelist.json"}, "apps"],
-  "objects": {
-    "default": {"pods": [{"ref": "pods/k3d-sb-podlist-default-running.json"}]},
-    "apps": {
-      "pods": [
-        {"ref": "pods/argo-pod-failed-no-reason.yaml"},
-        {"metadata": {"name": "inline-pod", "creationTimestamp": "@now-2h"}, "spec": {"containers": []},
-         "status": {"phase": "Pending"}}
-      ],
-      "backups": [{"ref": "velero-backups/oadp-backup-completed.yaml", "patch": {"status": {"expiration": "@now+24h"}}}]
-    }
-  },
-  "cluster": {
-    "nodes": [{"ref": "nodes/k3d-sb-nodelist-ready.json"}, {"ref": "nodes/ocp-mustgather-node-notready-nodestatusunknown.yaml"}],
-    "persistentvolumes": [{"ref": "persistentvolumes/minikube-pv-hostpath-released.json"}]
-  }
-})";
-
 TEST(SimClusterKubectl, ListsAndGetsTheScenarioObjects) {
-  e2e::SimCluster sim(kScenario);
+  e2e::SimCluster sim(e2e::SimCluster::ScenarioFile("kubectl.json"));
 
   auto pods = Kubectl(sim.kubeconfig(), {"get", "pods", "--all-namespaces", "-o", "json"});
   ASSERT_EQ(pods.exitCode, 0) << pods.err;
-  EXPECT_EQ(ItemNames(pods.out),
-            (std::vector<std::string>{"default/nginx-deployment-7986654d4-ztx2g", "apps/my-pod", "apps/inline-pod"}));
+  EXPECT_EQ(ItemNames(pods.out), (std::vector<std::string>{"default/storefront-6c9f8d7b5-q4x7z",
+                                                           "apps/thumbnail-warmup", "apps/inline-pod"}));
   EXPECT_EQ(pods.out.find("@now"), std::string::npos) << "relative times are resolved when served";
 
   // Table printing goes through kubectl's typed decoding of the plain list.
   auto nodes = Kubectl(sim.kubeconfig(), {"get", "nodes"});
   ASSERT_EQ(nodes.exitCode, 0) << nodes.err;
-  EXPECT_NE(nodes.out.find("k3d-mycluster-server-0"), std::string::npos) << nodes.out;
-  EXPECT_NE(nodes.out.find("test "), std::string::npos) << nodes.out;
+  EXPECT_NE(nodes.out.find("fjord-cp-1 "), std::string::npos) << nodes.out;
+  EXPECT_NE(nodes.out.find("fjord-worker-3 "), std::string::npos) << nodes.out;
 
-  auto pv = Kubectl(sim.kubeconfig(), {"get", "pv", "pvc-54fad2fe-4d7b-11e9-9172-0800271788ca", "-o", "name"});
+  auto pv = Kubectl(sim.kubeconfig(), {"get", "pv", "pvc-edcbb6dc-c33a-4886-91c9-3b8ee1fdde32", "-o", "name"});
   EXPECT_EQ(pv.exitCode, 0) << pv.err;
-  EXPECT_EQ(pv.out, "persistentvolume/pvc-54fad2fe-4d7b-11e9-9172-0800271788ca\n");
+  EXPECT_EQ(pv.out, "persistentvolume/pvc-edcbb6dc-c33a-4886-91c9-3b8ee1fdde32\n");
   auto missing = Kubectl(sim.kubeconfig(), {"get", "pv", "nope"});
   EXPECT_EQ(missing.exitCode, 1);
   EXPECT_EQ(missing.err, "Error from server (NotFound): persistentvolumes \"nope\" not found\n");
 
   auto backups = Kubectl(sim.kubeconfig(), {"get", "backups.velero.io", "-n", "apps", "-o", "json"});
   ASSERT_EQ(backups.exitCode, 0) << backups.err;
-  EXPECT_EQ(ItemNames(backups.out), std::vector<std::string>{"apps/buzz1backup1"});
+  EXPECT_EQ(ItemNames(backups.out), std::vector<std::string>{"apps/ledger-before-migration"});
 
   // kubectl's dispatcher asks for the server version before anything else.
   auto requests = sim.Requests();
@@ -109,7 +90,7 @@ TEST(SimClusterKubectl, ServesTheDemoScenario) {
   EXPECT_EQ(ItemNames(backups.out).size(), 5u);
   auto pods = Kubectl(sim.kubeconfig(), {"get", "pods", "--all-namespaces", "-o", "json"});
   ASSERT_EQ(pods.exitCode, 0) << pods.err;
-  EXPECT_EQ(ItemNames(pods.out).size(), 15u);
+  EXPECT_EQ(ItemNames(pods.out).size(), 14u);
 }
 
 TEST(SimClusterKubectl, VeleroIsUnknownWhenTheScenarioHasNone) {

@@ -12,12 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "fixtures.h"
 #include "process.h"
-#include "test_files.h"
+#include "scratch_files.h"
 
 namespace {
 
-using e2e::ReadFile;
+using testing_files::ReadFile;
 
 struct CurlResult {
   int exitCode = -1;
@@ -80,24 +81,14 @@ CurlResult Curl(const e2e::SimCluster& sim, const std::string& path, std::vector
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 TEST(SimClusterServer, ServesDocumentsShapedLikeTheApiServer) {
-  e2e::SimCluster sim(R"({
-    "namespaces": ["apps"],
-    "objects": {"apps": {
-      "pods": [
-        {"ref": "pods/k3d-sb-podlist-kube-system-running-succeeded.json", "names": ["coredns-b96499967-tncf4"],
-         "patch": {"metadata": {"creationTimestamp": "@now-25h"}}},
-        {"metadata": {"name": "inline", "annotations": {"note": "a<b && c>d"}}, "status": {"phase": "Pending"}}
-      ],
-      "backups": [{"ref": "velero-backups/oadp-backup-completed.yaml"}]
-    }}
-  })");
+  e2e::SimCluster sim(e2e::SimCluster::ScenarioFile("wire-shapes.json"));
 
   auto pods = Curl(sim, "/api/v1/namespaces/apps/pods");
   ASSERT_EQ(pods.status, 200) << pods.body;
   EXPECT_EQ(pods.headers["content-type"], "application/json");
   EXPECT_TRUE(pods.body.starts_with(R"({"kind":"PodList","apiVersion":"v1","metadata":{"resourceVersion":")"))
       << pods.body.substr(0, 200);
-  EXPECT_TRUE(Contains(pods.body, R"("items":[{"metadata":{"name":"coredns-b96499967-tncf4","generateName")"))
+  EXPECT_TRUE(Contains(pods.body, R"("items":[{"metadata":{"name":"coredns-6799fbcd5-h2kqp","generateName")"))
       << "built-in items carry no kind or apiVersion";
   EXPECT_TRUE(Contains(pods.body, R"("namespace":"apps")")) << "objects move to the namespace they are listed in";
   EXPECT_TRUE(Contains(pods.body, R"("note":"a\u003cb \u0026\u0026 c\u003ed")")) << "Go's HTML-safe escapes";
@@ -110,7 +101,7 @@ TEST(SimClusterServer, ServesDocumentsShapedLikeTheApiServer) {
   EXPECT_TRUE(backups.body.starts_with(
       R"({"apiVersion":"velero.io/v1","items":[{"apiVersion":"velero.io/v1","kind":"Backup","metadata":{"annotations")"))
       << "custom resources come with sorted keys";
-  EXPECT_TRUE(backups.body.ends_with(R"(],"kind":"BackupList","metadata":{"continue":"","resourceVersion":"458202"}})"
+  EXPECT_TRUE(backups.body.ends_with(R"(],"kind":"BackupList","metadata":{"continue":"","resourceVersion":"1482290"}})"
                                      "\n"));
 
   for (const char* path : {"/apis/velero.io/v2/namespaces/apps/backups", "/apis/apps/v1/namespaces/apps/widgets",
@@ -132,13 +123,11 @@ TEST(SimClusterServer, ServesDocumentsShapedLikeTheApiServer) {
 TEST(SimClusterServer, AuthenticatesLikeTheApiServerAndNeverLogsSecrets) {
   e2e::SimCluster sim(R"({"namespaces": ["default"], "auth": {"tokens": ["sekrit-token-1"],
                           "basic": [{"username": "admin", "password": "sekrit-pass"}]}})");
-  std::string foreign = sim.stateDir() + "/foreign";
-  auto made = e2e::RunProcess({"/usr/bin/env", "openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt",
-                               "ec_paramgen_curve:P-256", "-nodes", "-keyout", foreign + ".key", "-out",
-                               foreign + ".crt", "-subj", "/CN=intruder", "-days", "1"});
-  ASSERT_EQ(made.exitCode, 0) << made.err;
-  std::string unauthorized =
-      ReadFile(e2e::SharedDir() + "/fixtures/real/api-errors/kubernetes-issue61978-401-unauthorized-gke.json");
+  testing_files::ScratchDir scratch;
+  testing_files::KeyPair intruder = testing_files::MakeKeyPair(scratch, "ec", "/CN=intruder");
+  std::string foreignCert = scratch.Write("foreign.crt", intruder.certPem);
+  std::string foreignKey = scratch.Write("foreign.key", intruder.keyPem, 0600);
+  std::string unauthorized = testing_files::ReadFixture("api-errors/status-401-unauthorized.json");
 
   struct Case {
     const char* name;
@@ -161,14 +150,14 @@ TEST(SimClusterServer, AuthenticatesLikeTheApiServerAndNeverLogsSecrets) {
        "orvasse-test",
        "",
        "O=system:masters,CN=orvasse-test"},
-      {"foreign certificate", {"--cert", foreign + ".crt", "--key", foreign + ".key"}, 401, "", "", "CN=intruder"},
+      {"foreign certificate", {"--cert", foreignCert, "--key", foreignKey}, 401, "", "", "CN=intruder"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto r = Curl(sim, "/api/v1/namespaces", c.args, /*token=*/false);
     EXPECT_EQ(r.status, c.status);
     if (c.status == 401) {
-      EXPECT_EQ(r.body, unauthorized) << "the recorded 401 body, byte for byte";
+      EXPECT_EQ(r.body, unauthorized) << "the API server's 401 body, byte for byte";
     }
     auto log = sim.Requests();
     ASSERT_FALSE(log.empty());
@@ -180,20 +169,8 @@ TEST(SimClusterServer, AuthenticatesLikeTheApiServerAndNeverLogsSecrets) {
 }
 
 TEST(SimClusterServer, FaultsTakeTheirRequestsOnBothProtocols) {
-  const std::string scenario = R"({
-    "namespaces": ["default"],
-    "objects": {"default": {"pods": [{"ref": "pods/k3d-sb-podlist-kube-system-running-succeeded.json"}]}},
-    "faults": [
-      {"path": "/api/v1/namespaces", "status": 429, "retryAfter": 1, "times": 2},
-      {"path": "/api/v1/nodes", "reset": true},
-      {"path": "/api/v1/namespaces/default/pods", "truncateAt": 100},
-      {"path": "/api/v1/persistentvolumes", "garbage": true},
-      {"path": "/apis/apps/*", "delayMs": 400, "contentType": "text/html"},
-      {"path": "/apis/batch/v1/namespaces/default/jobs", "status": 403},
-      {"path": "/apis/batch/v1/jobs", "status": 503, "body": "<html>down</html>", "contentType": "text/html"},
-      {"path": "/api/v1/pods", "status": 401, "bodyFile": "api-errors/kubernetes-issue61978-401-unauthorized-gke.json"}
-    ]
-  })";
+  // One request per fault of the file, in its order.
+  const std::string scenario = e2e::SimCluster::ScenarioFile("faults.json");
   for (const char* protocol : {"--http2", "--http1.1"}) {
     SCOPED_TRACE(protocol);
     e2e::SimCluster sim(scenario);
@@ -237,9 +214,9 @@ TEST(SimClusterServer, FaultsTakeTheirRequestsOnBothProtocols) {
     EXPECT_EQ(down.status, 503);
     EXPECT_EQ(down.body, "<html>down</html>");
 
-    auto recorded = Curl(sim, "/api/v1/pods", args);
-    EXPECT_EQ(recorded.status, 401);
-    EXPECT_EQ(recorded.body.size(), 129u);
+    auto fromFile = Curl(sim, "/api/v1/pods", args);
+    EXPECT_EQ(fromFile.status, 401);
+    EXPECT_EQ(fromFile.body, testing_files::ReadFixture("api-errors/status-401-unauthorized.json"));
 
     auto log = sim.Requests();
     ASSERT_EQ(log.size(), 10u);
@@ -251,8 +228,7 @@ TEST(SimClusterServer, FaultsTakeTheirRequestsOnBothProtocols) {
 }
 
 TEST(SimClusterServer, CompressesOnlyLargeBodiesForTheExactGzipToken) {
-  e2e::SimCluster sim(R"({"namespaces": ["default"], "server": {"gzipThreshold": 2000},
-    "objects": {"default": {"pods": [{"ref": "pods/k3d-sb-podlist-kube-system-running-succeeded.json"}]}}})");
+  e2e::SimCluster sim(e2e::SimCluster::ScenarioFile("gzip-small-threshold.json"));
   auto plain = Curl(sim, "/api/v1/namespaces/default/pods");
   ASSERT_EQ(plain.status, 200);
   ASSERT_GT(plain.body.size(), 2000u);
@@ -321,9 +297,9 @@ TEST(SimClusterServer, ScaleModeAddsGeneratedNamespacesAfterTheListedOnes) {
   EXPECT_EQ(names[120], "scale-119");
 
   auto pods = Curl(sim, "/api/v1/namespaces/scale-007/pods");
-  EXPECT_TRUE(Contains(pods.body, R"("name":"nginx-deployment-7986654d4-ztx2g-0","generateName")"));
-  EXPECT_TRUE(Contains(pods.body, R"("name":"nginx-deployment-7986654d4-ztx2g-2","generateName")"));
-  EXPECT_FALSE(Contains(pods.body, "-ztx2g-3"));
+  EXPECT_TRUE(Contains(pods.body, R"("name":"storefront-6c9f8d7b5-q4x7z-0","generateName")"));
+  EXPECT_TRUE(Contains(pods.body, R"("name":"storefront-6c9f8d7b5-q4x7z-2","generateName")"));
+  EXPECT_FALSE(Contains(pods.body, "-q4x7z-3"));
   EXPECT_FALSE(Contains(pods.body, "@@SIM"));
   auto schedules = Curl(sim, "/apis/velero.io/v1/namespaces/scale-119/schedules");
   EXPECT_TRUE(Contains(schedules.body, R"("namespace":"scale-119")"));

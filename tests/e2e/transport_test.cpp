@@ -17,12 +17,12 @@
 #include <vector>
 
 #include "process.h"
+#include "scratch_files.h"
 #include "simcluster.h"
-#include "test_files.h"
 
 namespace {
 
-using e2e::ReadFile;
+using testing_files::ReadFile;
 
 using Clock = std::chrono::steady_clock;
 
@@ -93,19 +93,16 @@ std::string NamespacesScenario(int n, const std::string& extra = "") {
   return "{\"namespaces\":[" + names + "],\"objects\":{" + objects + "}" + extra + "}";
 }
 
-const char* kSmallCluster = R"({
-  "namespaces": [{"ref": "namespaces/k3d-sb-namespacelist.json"}],
-  "objects": {
-    "default": {"pods": [{"ref": "pods/troubleshoot-podlist-failed-oomkilled.json"}]},
-    "kube-system": {"pods": [{"ref": "pods/k3d-sb-podlist-kube-system-running-succeeded.json"}]}
-  }
-})";
+// The small cluster with more settings or faults: members put in front of its own.
+std::string SmallCluster(const std::string& members = "") {
+  return e2e::SimCluster::ScenarioFile("small-cluster.json").insert(1, members);
+}
 
 const char* kSmallClusterReport =
-    "Pods is Critical\n> Pod default/oom-kill-job3-gbb89 is Critical. Status is Failed, reason:";
+    "Pods is Critical\n> Pod default/report-export-29036160-9kx7d is Critical. Status is Failed, reason:";
 
 TEST(Transport, Http2WithOneConnectionAndTheGoHeaders) {
-  e2e::SimCluster sim(kSmallCluster);
+  e2e::SimCluster sim(SmallCluster());
   auto r = Check(sim.kubeconfig(), "pods");
   EXPECT_EQ(r.exitCode, 2) << r.err;
   EXPECT_EQ(r.out, kSmallClusterReport);
@@ -128,7 +125,7 @@ TEST(Transport, Http2WithOneConnectionAndTheGoHeaders) {
 }
 
 TEST(Transport, Http11WhenTheServerOffersNothingElseOrHttp2IsDisabled) {
-  e2e::SimCluster sim(std::string(kSmallCluster).insert(1, R"("server": {"http1Only": true},)"));
+  e2e::SimCluster sim(SmallCluster(R"("server": {"http1Only": true},)"));
   auto r = Check(sim.kubeconfig("certData"), "pods");
   EXPECT_EQ(r.out, kSmallClusterReport);
   for (const auto& request : sim.Requests()) {
@@ -136,7 +133,7 @@ TEST(Transport, Http11WhenTheServerOffersNothingElseOrHttp2IsDisabled) {
     EXPECT_EQ(request.clientCert, "O=system:masters,CN=orvasse-test");
   }
 
-  e2e::SimCluster h2(kSmallCluster);
+  e2e::SimCluster h2(SmallCluster());
   auto options = Quiet();
   options.extraEnv["DISABLE_HTTP2"] = "1";
   EXPECT_EQ(Check(h2.kubeconfig("tokenFile"), "pods", options).out, kSmallClusterReport);
@@ -144,8 +141,7 @@ TEST(Transport, Http11WhenTheServerOffersNothingElseOrHttp2IsDisabled) {
 }
 
 TEST(Transport, GzipAnswersAreUnpackedAndCompressionCanBeSwitchedOff) {
-  std::string scenario = std::string(kSmallCluster).insert(1, R"("server": {"gzipThreshold": 100},)");
-  e2e::SimCluster sim(scenario);
+  e2e::SimCluster sim(SmallCluster(R"("server": {"gzipThreshold": 100},)"));
   EXPECT_EQ(Check(sim.kubeconfig(), "pods").out, kSmallClusterReport);
   int gzipped = 0;
   for (const auto& request : sim.Requests()) gzipped += request.gzip;
@@ -161,12 +157,11 @@ TEST(Transport, GzipAnswersAreUnpackedAndCompressionCanBeSwitchedOff) {
 }
 
 TEST(Transport, RetryAfterIsWaitedOutAtMostTenTimes) {
-  e2e::SimCluster sim(
-      std::string(kSmallCluster)
-          .insert(1, R"("faults": [{"path": "/api/v1/namespaces", "status": 429, "retryAfter": 1, "times": 2},
-                       {"path": "/api/v1/namespaces/default/pods", "status": 503, "retryAfter": 0, "times": 1},
-                       {"path": "/api/v1/nodes", "status": 429, "retryAfter": 0},
-                       {"path": "/api/v1/persistentvolumes", "status": 500}],)"));
+  e2e::SimCluster sim(SmallCluster(R"("faults": [
+      {"path": "/api/v1/namespaces", "status": 429, "retryAfter": 1, "times": 2},
+      {"path": "/api/v1/namespaces/default/pods", "status": 503, "retryAfter": 0, "times": 1},
+      {"path": "/api/v1/nodes", "status": 429, "retryAfter": 0},
+      {"path": "/api/v1/persistentvolumes", "status": 500}],)"));
   auto start = Clock::now();
   auto r = Check(sim.kubeconfig(), "pods");
   EXPECT_GE(Clock::now() - start, std::chrono::seconds(2));
@@ -189,9 +184,8 @@ TEST(Transport, RetryAfterIsWaitedOutAtMostTenTimes) {
 }
 
 TEST(Transport, ResetConnectionsAreTriedAgainAfterOneSecond) {
-  e2e::SimCluster sim(
-      std::string(kSmallCluster).insert(1, R"("faults": [{"path": "/api/v1/namespaces", "reset": true, "times": 2},
-                       {"path": "/api/v1/nodes", "reset": true}],)"));
+  e2e::SimCluster sim(SmallCluster(R"("faults": [{"path": "/api/v1/namespaces", "reset": true, "times": 2},
+      {"path": "/api/v1/nodes", "reset": true}],)"));
   auto start = Clock::now();
   EXPECT_EQ(Check(sim.kubeconfig(), "pods").out, kSmallClusterReport);
   EXPECT_GE(Clock::now() - start, std::chrono::seconds(2));
@@ -210,16 +204,16 @@ TEST(Transport, ResetConnectionsAreTriedAgainAfterOneSecond) {
 
 TEST(Transport, StatusBodiesAndPlainAnswersGiveTheLibraryText) {
   e2e::SimCluster sim(std::string(R"({"namespaces": ["default"], "faults": [
-      {"path": "/api/v1/namespaces", "status": 401, "bodyFile": "api-errors/kubernetes-issue61978-401-unauthorized-gke.json", "times": 1},
-      {"path": "/api/v1/namespaces", "status": 403, "bodyFile": "api-errors/argo-workflows-issue447-403-list-namespaces-gke.json", "times": 1},
+      {"path": "/api/v1/namespaces", "status": 401, "bodyFile": "api-errors/status-401-unauthorized.json", "times": 1},
+      {"path": "/api/v1/namespaces", "status": 403, "bodyFile": "api-errors/status-403-list-namespaces.json", "times": 1},
       {"path": "/api/v1/namespaces", "status": 500, "message": "Internal error occurred: etcdserver: request timed out", "times": 1},
       {"path": "/api/v1/namespaces", "status": 502, "body": "<html>bad gateway</html>", "contentType": "text/html", "times": 1},
       {"path": "/api/v1/namespaces/default/pods", "status": 403}
   ]})"));
   const char* expected[] = {
       "Unauthorized\n",
-      "namespaces is forbidden: User \"system:serviceaccount:default:default\" cannot list namespaces at the cluster "
-      "scope: Unknown user \"system:serviceaccount:default:default\"\n",
+      "namespaces is forbidden: User \"system:serviceaccount:monitoring:icinga-agent\" cannot list resource "
+      "\"namespaces\" in API group \"\" at the cluster scope\n",
       "Internal error occurred: etcdserver: request timed out\n",
       "an error on the server (\"<html>bad gateway</html>\") has prevented the request from succeeding (get "
       "namespaces)\n",
@@ -239,14 +233,12 @@ TEST(Transport, StatusBodiesAndPlainAnswersGiveTheLibraryText) {
 }
 
 TEST(Transport, MalformedAndTruncatedAnswers) {
-  std::string pods =
-      R"("objects": {"default": {"pods": [{"ref": "pods/k3d-sb-podlist-kube-system-running-succeeded.json"}]}})";
-  e2e::SimCluster sim(R"({"namespaces": ["default"], )" + pods + R"(, "faults": [
+  const std::string pods = e2e::SimCluster::ScenarioFile("default-pods.json");
+  e2e::SimCluster sim(std::string(pods).insert(1, R"("faults": [
       {"path": "/api/v1/namespaces/default/pods", "garbage": true, "times": 1},
       {"path": "/api/v1/namespaces/default/pods", "body": "{\"kind\":\"PodList\",\"items\":[{", "contentType": "application/json", "times": 1},
       {"path": "/api/v1/namespaces/default/pods", "body": "<html></html>", "contentType": "text/html", "times": 1},
-      {"path": "/api/v1/namespaces/default/pods", "truncateAt": 300, "times": 1}
-  ]})");
+      {"path": "/api/v1/namespaces/default/pods", "truncateAt": 300, "times": 1}],)"));
   EXPECT_EQ(Check(sim.kubeconfig(), "pods").err,
             "couldn't get version/kind; json parse error: invalid character '\\x00' looking for beginning of value\n");
   EXPECT_EQ(Check(sim.kubeconfig(), "pods").err,
@@ -260,16 +252,17 @@ TEST(Transport, MalformedAndTruncatedAnswers) {
       << cut.err;
   EXPECT_NE(cut.err.find("; INTERNAL_ERROR; received from peer\n"), std::string::npos) << cut.err;
 
-  e2e::SimCluster http1(R"({"server": {"http1Only": true}, "namespaces": ["default"], )" + pods +
-                        R"(, "faults": [{"path": "/api/v1/namespaces/default/pods", "truncateAt": 300}]})");
+  e2e::SimCluster http1(std::string(pods).insert(
+      1,
+      R"("server": {"http1Only": true}, "faults": [{"path": "/api/v1/namespaces/default/pods", "truncateAt": 300}],)"));
   EXPECT_EQ(Check(http1.kubeconfig(), "pods").err,
             "unexpected error when reading response body. Please retry. Original error: unexpected EOF\n");
   EXPECT_EQ(CountPath(http1.RequestPaths(), "/api/v1/namespaces/default/pods"), 1) << "a cut body is not retried";
 }
 
 TEST(Transport, ConnectionAndCertificateFailures) {
-  e2e::SimCluster sim(kSmallCluster);
-  e2e::SimCluster other(kSmallCluster);
+  e2e::SimCluster sim(SmallCluster());
+  e2e::SimCluster other(SmallCluster());
   std::string url = sim.url() + "/api/v1/namespaces";
 
   std::string closedPort;
@@ -293,7 +286,7 @@ TEST(Transport, ConnectionAndCertificateFailures) {
 }
 
 TEST(Transport, SilentServerEndsWithTheHandshakeTimeout) {
-  e2e::SimCluster sim(kSmallCluster);
+  e2e::SimCluster sim(SmallCluster());
   std::string port;
   int fd = LoopbackSocket(true, port);  // connections complete in the backlog, nobody ever answers
   std::string silent = sim.EditedKubeconfig("token", std::to_string(sim.port()), port);
@@ -335,7 +328,7 @@ TEST(Transport, ExecCredentialsAreFetchedOnceAndTheirFailuresWrapped) {
 // Loopback is never proxied through the environment's proxy; a kubeconfig proxy-url is used
 // for every request.
 TEST(Transport, ProxyChoice) {
-  e2e::SimCluster sim(kSmallCluster);
+  e2e::SimCluster sim(SmallCluster());
   auto options = Quiet();
   options.extraEnv["HTTPS_PROXY"] = "http://127.0.0.1:1";
   EXPECT_EQ(Check(sim.kubeconfig(), "pods", options).out, kSmallClusterReport);
@@ -401,9 +394,8 @@ TEST(Pipelining, VeleroClientsPerNamespaceShareTheConnectionAndThePrefetch) {
   for (int i = 0; i < 30; ++i) {
     names += std::string(i ? "," : "") + "\"v" + std::to_string(i) + "\"";
   }
-  e2e::SimCluster sim(
-      "{\"namespaces\":[" + names +
-      R"(],"objects":{"v7":{"backups":[{"ref":"velero-backups/velero-issue5815-partiallyfailed-errors5.yaml"}]}}})");
+  e2e::SimCluster sim("{\"namespaces\":[" + names +
+                      R"(],"objects":{"v7":{"backups":[{"ref":"velero-backups/backup-partiallyfailed.yaml"}]}}})");
   auto r = Check(sim.kubeconfig(), "velerobackups");
   EXPECT_EQ(r.exitCode, 2) << r.err;
   EXPECT_TRUE(r.out.starts_with("VeleroBackups is Critical\n> VeleroBackup v7/")) << r.out;

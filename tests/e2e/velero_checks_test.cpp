@@ -1,4 +1,4 @@
-// The Velero checks on recorded backups and schedules, printed in the process's time zone.
+// The Velero checks on the sample backups and schedules, printed in the process's time zone.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -37,13 +37,16 @@ TEST_F(VeleroChecks, BackupRules) {
   EXPECT_EQ(r.err, "");
   std::regex want(
       "VeleroBackups is Critical\n"
-      "> VeleroBackup velero/9999 is Critical\\. Phase=PartiallyFailed\\. Backup has failed with 5 errors\n"
-      "> VeleroBackup velero/migrate-backup is Warning\\. Phase=Completed\\. Backup has completed with 1 warnings\n"
-      "> VeleroBackup velero/daily-backup-20260627 is Critical\\. Phase=Failed\\. Backup has failed with 0 errors\n"
+      "> VeleroBackup velero/nightly-full-20250317010027 is Critical\\. Phase=PartiallyFailed\\. Backup has failed "
+      "with "
+      "3 errors\n"
+      "> VeleroBackup velero/pre-upgrade-shop is Warning\\. Phase=Completed\\. Backup has completed with 1 warnings\n"
+      "> VeleroBackup velero/weekly-config-20250316030012 is Critical\\. Phase=Failed\\. Backup has failed with 0 "
+      "errors\n"
       "> VeleroBackup velero/expired-long-ago is Warning\\. Phase=Completed\\. Backup was supposed to expire more "
-      "than 24 hours ago, expired at: 2023-04-16 16:22:27 \\+0000 UTC\n"
-      "> VeleroBackup openshift-adp/buzz1backup1 is Warning\\. Phase=InProgress\\. Backup has started more than 24 "
-      "hours ago, started at: 2023-03-17 16:22:27 \\+0000 UTC\n"
+      "than 24 hours ago, expired at: 2025-04-14 09:41:05 \\+0000 UTC\n"
+      "> VeleroBackup velero-adhoc/ledger-before-migration is Warning\\. Phase=InProgress\\. Backup has started more "
+      "than 24 hours ago, started at: 2025-03-15 09:41:05 \\+0000 UTC\n"
       "> VeleroBackup velero/expired-23h-ago is Ok\\. Phase=Completed\\. Backup has completed\n"
       "> VeleroBackup velero/expires-later is Ok\\. Phase=Completed\\. Backup has completed\n"
       "> VeleroBackup velero/deleting is Ok\\. Phase=Deleting\\. Backup has completed\n"
@@ -53,8 +56,8 @@ TEST_F(VeleroChecks, BackupRules) {
 
 TEST_F(VeleroChecks, TimesFollowTheProcessZone) {
   auto r = Run({"check", "velerobackups"}, "Europe/Berlin");
-  EXPECT_NE(r.out.find("expired at: 2023-04-16 18:22:27 +0200 CEST\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("started at: 2023-03-17 17:22:27 +0100 CET"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("expired at: 2025-04-14 11:41:05 +0200 CEST\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("started at: 2025-03-15 10:41:05 +0100 CET"), std::string::npos) << r.out;
 }
 
 TEST_F(VeleroChecks, ScheduleRules) {
@@ -62,9 +65,9 @@ TEST_F(VeleroChecks, ScheduleRules) {
   EXPECT_EQ(r.exitCode, 2) << r.err;
   std::regex want(
       "VeleroSchedules is Critical\n"
-      "> VeleroSchedule velero/schedule-periodical is Unknown\\. Schedule does not have a LastBackup\n"
-      "> VeleroSchedule velero/daily-backup is Critical\\. Schedule was not executed in the last 24 hours, last "
-      "excution was at: 2026-06-27 01:00:00 \\+0000 UTC\n"
+      "> VeleroSchedule velero/hourly-ledger is Unknown\\. Schedule does not have a LastBackup\n"
+      "> VeleroSchedule velero/nightly-full is Critical\\. Schedule was not executed in the last 24 hours, last "
+      "excution was at: 2025-03-17 01:00:27 \\+0000 UTC\n"
       "> VeleroSchedule velero/ran-23h-ago is Ok\\. Schedule was executed within the last 24 hours, last excution "
       "was at: " +
       kUtcTime);
@@ -80,7 +83,7 @@ TEST_F(VeleroChecks, OneListPerNamespaceThroughTheVeleroGroup) {
   std::multiset<std::string> lists(paths.begin() + 1, paths.end());
   EXPECT_EQ(lists, (std::multiset<std::string>{"/apis/velero.io/v1/namespaces/default/schedules",
                                                "/apis/velero.io/v1/namespaces/velero/schedules",
-                                               "/apis/velero.io/v1/namespaces/openshift-adp/schedules"}));
+                                               "/apis/velero.io/v1/namespaces/velero-adhoc/schedules"}));
 }
 
 TEST(VeleroNotInstalled, EndsAtTheFirstNamespace) {

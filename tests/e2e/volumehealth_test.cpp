@@ -9,50 +9,28 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "mount_namespace.h"
 #include "process.h"
+#include "scratch_files.h"
 #include "simcluster.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// A recorded CSI volume (ext4, class ebs-sc, Bound) renamed, with its own handle and claim.
-std::string CsiVolume(const std::string& name, const std::string& handle, const std::string& moreSpec = "") {
-  return R"({"ref": "persistentvolumes/eks-csi-pvlist-bound-claimref.yaml", "patch": {"metadata": {"name": ")" + name +
-         R"("}, "spec": {"claimRef": {"namespace": "shop", "name": "data-)" + name +
-         R"("}, "csi": {"volumeHandle": ")" + handle + R"("})" + moreSpec + "}}}";
-}
-
-// A recorded attachment renamed, pointing at volume on node.
-std::string Attachment(const std::string& name, const std::string& volume, const std::string& node = "node-1",
-                       bool attached = true) {
-  return R"({"ref": "volumeattachments/eks-csi-valist-attached-true.yaml", "patch": {"metadata": {"name": ")" + name +
-         R"("}, "spec": {"nodeName": ")" + node + R"(", "source": {"persistentVolumeName": ")" + volume +
-         R"("}}, "status": {"attached": )" + (attached ? "true" : "false") + "}}}";
-}
-
-std::string Scenario(const std::vector<std::string>& volumes, const std::vector<std::string>& attachments) {
-  auto join = [](const std::vector<std::string>& items) {
-    std::string out;
-    for (const auto& item : items) out += (out.empty() ? "" : ",\n") + item;
-    return out;
-  };
-  return R"({"cluster": {"persistentvolumes": [)" + join(volumes) + R"(], "volumeattachments": [)" + join(attachments) +
-         "]}}";
-}
+// The scenarios volumehealth*.json hold Longhorn volumes pv-<case> (ext4, class longhorn, Bound,
+// claimed as shop/data-pv-<case>) attached to node-1.
 
 class VolumeHealthCheck : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string why;
     if (!e2e::EnterPrivateMountNamespace(why)) GTEST_SKIP() << why;
-    char pattern[] = "/tmp/orvasse-kubelet-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    kubelet_ = pattern;
+    kubelet_ = kubeletDir_.emplace("orvasse-kubelet").path();
     // The whole folder on a scratch tmpfs: one unmount takes every volume along.
     e2e::MountTmpfs(kubelet_, 64 << 20, 10000);
     root_ = kubelet_ + "/plugins/kubernetes.io/csi";
@@ -63,7 +41,6 @@ class VolumeHealthCheck : public ::testing::Test {
   void TearDown() override {
     if (kubelet_.empty()) return;
     e2e::Unmount(kubelet_);
-    rmdir(kubelet_.c_str());
   }
 
   // A volume file system at path: blocks pages of space and inodes inodes (0: no inode
@@ -87,7 +64,7 @@ class VolumeHealthCheck : public ::testing::Test {
   void VolData(const std::string& volumeDir, const std::string& handle) {
     fs::create_directories(volumeDir);
     std::ofstream(volumeDir + "/vol_data.json")
-        << R"({"driverName":"ebs.csi.aws.com","volumeHandle":")" + handle + R"("})";
+        << R"({"driverName":"driver.longhorn.io","volumeHandle":")" + handle + R"("})";
   }
 
   std::string DefaultPath(const std::string& volume) const { return root_ + "/pv/" + volume + "/globalmount"; }
@@ -116,6 +93,7 @@ class VolumeHealthCheck : public ::testing::Test {
            "\n  - Volume Mode: " + mode + "\n  - FSType: " + fsType + "\n  - AttachmentName: " + attachment + tail;
   }
 
+  std::optional<testing_files::ScratchDir> kubeletDir_;
   std::string kubelet_;
   std::string root_;
   uint64_t pageSize_ = 4096;
@@ -155,64 +133,7 @@ TEST_F(VolumeHealthCheck, JudgesEveryBoundVolumeAttachedToThisNode) {
   fs::create_directories(DefaultPath("pv-block"));
 
   const std::string block = R"(, "volumeMode": "Block")";
-  e2e::SimCluster sim(Scenario(
-      {
-          CsiVolume("pv-ok", "vol-ok"),
-          CsiVolume("pv-space-80", "vol-space-80"),
-          CsiVolume("pv-space-85", "vol-space-85"),
-          CsiVolume("pv-space-90", "vol-space-90"),
-          CsiVolume("pv-space-95", "vol-space-95"),
-          CsiVolume("pv-inodes-85", "vol-inodes-85"),
-          CsiVolume("pv-inodes-95", "vol-inodes-95"),
-          CsiVolume("pv-no-inodes", "vol-no-inodes"),
-          CsiVolume("pv-ramfs", "vol-ramfs"),
-          CsiVolume("pv-missing", "vol-missing"),
-          CsiVolume("pv-not-a-dir", "vol-not-a-dir"),
-          CsiVolume("pv-empty-handle", ""),
-          CsiVolume("pv-indexed", "vol-indexed"),
-          CsiVolume("pv-dup", "vol-dup"),
-          CsiVolume("pv-linked-driver", "vol-linked-driver"),
-          CsiVolume("pv-linked-entry", "vol-linked-entry"),
-          CsiVolume("pv-block", "vol-block", block),
-          CsiVolume("pv-block-missing", "vol-block-missing", block),
-          // Released: no line. Recorded host-path volume: not a CSI volume.
-          R"({"ref": "persistentvolumes/minikube-pv-hostpath-released.json"})",
-          R"({"ref": "persistentvolumes/k3d-sb-pvlist-hostpath-bound.json",
-              "names": ["pvc-d7d9ac1c-e68e-4805-abcc-71037f792a94"]})",
-          // Bound without claim reference or volume mode.
-          CsiVolume("pv-bare", "vol-bare", R"(, "claimRef": null, "volumeMode": null)"),
-      },
-      {
-          Attachment("va-01", "pv-ok"),
-          Attachment("va-02", "pv-space-80"),
-          Attachment("va-03", "pv-space-85"),
-          Attachment("va-04", "pv-space-90"),
-          Attachment("va-05", "pv-space-95"),
-          Attachment("va-06", "pv-inodes-85"),
-          Attachment("va-07", "pv-inodes-95"),
-          Attachment("va-08", "pv-no-inodes"),
-          Attachment("va-09", "pv-ramfs"),
-          Attachment("va-10", "pv-missing"),
-          Attachment("va-11", "pv-not-a-dir"),
-          Attachment("va-12", "pv-empty-handle"),
-          Attachment("va-13", "pv-indexed"),
-          Attachment("va-14", "pv-dup"),
-          Attachment("va-15", "pv-linked-driver"),
-          Attachment("va-16", "pv-linked-entry"),
-          Attachment("va-17", "pv-block"),
-          Attachment("va-18", "pv-block-missing"),
-          Attachment("va-19", "pvc-54fad2fe-4d7b-11e9-9172-0800271788ca"),
-          Attachment("va-20", "pvc-d7d9ac1c-e68e-4805-abcc-71037f792a94"),
-          Attachment("va-21", "pv-bare"),
-          // None of these is this node's attached persistent volume.
-          Attachment("va-22", "pv-ok", "node-2"),
-          Attachment("va-23", "pv-ok", "node-1", false),
-          Attachment("va-24", "pv-ok", "node-10"),
-          Attachment("va-25", "pv-ok", ""),
-          R"({"ref": "volumeattachments/eks-csi-valist-attached-true.yaml", "patch": {"metadata": {"name": "va-26"},
-              "spec": {"nodeName": "node-1", "source": {"persistentVolumeName": null,
-              "inlineVolumeSpec": {"csi": {"driver": "ebs.csi.aws.com", "volumeHandle": "vol-inline"}}}}}})",
-      }));
+  e2e::SimCluster sim(e2e::SimCluster::ScenarioFile("volumehealth.json"));
 
   const std::string notSupported = "Volume type not supported or missing .Spec.CSI data, storageClassName: ";
   const std::string missing = "Volume handle directory does not exist";
@@ -234,11 +155,11 @@ TEST_F(VolumeHealthCheck, JudgesEveryBoundVolumeAttachedToThisNode) {
            DefaultPath("pv-not-a-dir"), "va-11") +
       Line("Critical", "pv-empty-handle", "Volume handle not specified", DefaultPath("pv-empty-handle"), "va-12") +
       Line("Critical", "pv-linked-driver", missing, DefaultPath("pv-linked-driver"), "va-15") +
-      Line("Unknown", "pv-block", notSupported + "ebs-sc", DefaultPath("pv-block"), "va-17", "", "Block") +
+      Line("Unknown", "pv-block", notSupported + "longhorn", DefaultPath("pv-block"), "va-17", "", "Block") +
       Line("Critical", "pv-block-missing", missing, DefaultPath("pv-block-missing"), "va-18", "", "Block") +
-      Line("Unknown", "pvc-d7d9ac1c-e68e-4805-abcc-71037f792a94", notSupported + "local-path",
-           DefaultPath("pvc-d7d9ac1c-e68e-4805-abcc-71037f792a94"), "va-20", "", "Filesystem", "", "default",
-           "redis-data-my-release-redis-replicas-0") +
+      Line("Unknown", "pvc-34b80e20-bd11-42b1-9da8-b90c08fec26a", notSupported + "local-path",
+           DefaultPath("pvc-34b80e20-bd11-42b1-9da8-b90c08fec26a"), "va-20", "", "Filesystem", "", "default",
+           "data-postgres-0") +
       Line("Critical", "pv-bare", missing, DefaultPath("pv-bare"), "va-21", "", "Filesystem", "ext4", "", "") +
       // OK lines come after the problems, whatever --includeOk says.
       Line("Ok", "pv-ok", "Volume usage is OK. Used disk 10.00%, Inodes: 10.00%", DefaultPath("pv-ok"), "va-01",
@@ -288,8 +209,8 @@ TEST_F(VolumeHealthCheck, JudgesEveryBoundVolumeAttachedToThisNode) {
                                "pv-linked-entry",
                                "pv-block",
                                "pv-block-missing",
-                               "pvc-54fad2fe-4d7b-11e9-9172-0800271788ca",
-                               "pvc-d7d9ac1c-e68e-4805-abcc-71037f792a94",
+                               "pvc-edcbb6dc-c33a-4886-91c9-3b8ee1fdde32",
+                               "pvc-34b80e20-bd11-42b1-9da8-b90c08fec26a",
                                "pv-bare"})
       requests.push_back(std::string("/api/v1/persistentvolumes/") + volume);
     EXPECT_EQ(sim.RequestPaths(), requests);
@@ -300,7 +221,7 @@ TEST_F(VolumeHealthCheck, ThresholdsPluginPathAndVerboseFigures) {
   // The plugin folder elsewhere: --varPath and --csiPVPluginPath are joined as they are.
   const std::string mountPath = kubelet_ + "/custom/csi/pv/pv-a/globalmount";
   VolumeFileSystem(mountPath, 100, 200, 60, 20);
-  e2e::SimCluster sim(Scenario({CsiVolume("pv-a", "vol-a")}, {Attachment("va-a", "pv-a")}));
+  e2e::SimCluster sim(e2e::SimCluster::ScenarioFile("volumehealth-one-volume.json"));
 
   struct statfs st {};
   ASSERT_EQ(statfs(mountPath.c_str(), &st), 0);
@@ -346,11 +267,10 @@ TEST_F(VolumeHealthCheck, ThresholdsPluginPathAndVerboseFigures) {
 
 TEST_F(VolumeHealthCheck, NodeNameIsMatchedExactlyAndMayBeEmpty) {
   fs::create_directories(DefaultPath("pv-a"));
-  e2e::SimCluster sim(Scenario({CsiVolume("pv-a", "vol-a", R"(, "volumeMode": "Block")")},
-                               {Attachment("va-a", "pv-a", ""), Attachment("va-b", "pv-a", "node-1")}));
+  e2e::SimCluster sim(e2e::SimCluster::ScenarioFile("volumehealth-node-names.json"));
   const std::string line =
       "\n> VolumeHealth shop/pv-a is Unknown. Volume type not supported or missing .Spec.CSI "
-      "data, storageClassName: ebs-sc\n  - Namespace: shop\n  - PVC: data-pv-a\n  - Node: ";
+      "data, storageClassName: longhorn\n  - Namespace: shop\n  - PVC: data-pv-a\n  - Node: ";
   const std::string rest =
       "\n  - MountPath: " + DefaultPath("pv-a") + "\n  - Volume Mode: Block\n  - FSType: ext4\n  - AttachmentName: ";
 
@@ -370,7 +290,7 @@ TEST_F(VolumeHealthCheck, NodeNameIsMatchedExactlyAndMayBeEmpty) {
 }
 
 TEST_F(VolumeHealthCheck, NodeNameIsRequiredOnceConnected) {
-  e2e::SimCluster sim(Scenario({}, {}));
+  e2e::SimCluster sim("{}");
   auto r = Check(sim, {"--varPath", kubelet_});
   EXPECT_EQ(r.out, "required flag(s) \"nodeName\" not set\n");
   EXPECT_TRUE(r.err.starts_with("Error: required flag(s) \"nodeName\" not set\n")) << r.err;
@@ -393,7 +313,7 @@ TEST_F(VolumeHealthCheck, MountPathThatMayNotBeExaminedIsCritical) {
   fs::create_directories(closed + "/globalmount");
   ASSERT_EQ(chown(closed.c_str(), 65534, 65534), 0);
   ASSERT_EQ(chmod(closed.c_str(), 0700), 0);
-  e2e::SimCluster sim(Scenario({CsiVolume("pv-a", "vol-a")}, {Attachment("va-a", "pv-a")}));
+  e2e::SimCluster sim(e2e::SimCluster::ScenarioFile("volumehealth-one-volume.json"));
 
   auto r = Check(sim, {"--nodeName", "node-1", "--varPath", kubelet_},
                  {"/usr/bin/setpriv", "--bounding-set", "-dac_override,-dac_read_search", "--"});

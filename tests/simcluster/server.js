@@ -25,7 +25,7 @@ function options() {
       scenario: { type: 'string' },
       'state-dir': { type: 'string' },
       port: { type: 'string', default: '0' },
-      fixtures: { type: 'string', default: path.resolve(REPO, '../shared/fixtures/real') },
+      fixtures: { type: 'string', default: path.join(REPO, 'tests/fixtures') },
       yaml2json: { type: 'string', default: process.env.SIMCLUSTER_YAML2JSON || path.join(REPO, 'build/tests/simcluster_yaml2json') },
       'server-name': { type: 'string', multiple: true, default: [] },
       'no-request-log': { type: 'boolean', default: false },

@@ -1,5 +1,5 @@
 // Converts one YAML document (a file argument) to compact JSON on stdout, so the simulated API
-// server (Node.js, which has no YAML parser) can serve recorded YAML objects.
+// server (Node.js, which has no YAML parser) can serve the YAML fixtures.
 // Plain scalars resolve by the YAML 1.2 core schema; quoted ones stay strings.
 #include <yaml-cpp/yaml.h>
 

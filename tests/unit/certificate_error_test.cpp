@@ -7,6 +7,7 @@
 #include <openssl/x509v3.h>
 
 #include "net/handles.h"
+#include "utc_format.h"
 #include "zone_guard.h"
 
 namespace {
@@ -94,14 +95,9 @@ TEST_F(CertificateErrorTest, GoOrderValidityThenNameThenChain) {
 TEST_F(CertificateErrorTest, ExpiryTimesAreRfc3339) {
   auto expired = MakeCertificate("DNS:localhost", "api", -7200, -3600);
   support::Timestamp now = support::Now();
-  std::time_t seconds = now.unixSeconds;
-  std::tm tm{};
-  gmtime_r(&seconds, &tm);
-  char current[32];
-  std::strftime(current, sizeof current, "%Y-%m-%dT%H:%M:%SZ", &tm);
+  std::string current = testing_files::FormatUtc(now.unixSeconds, "%Y-%m-%dT%H:%M:%SZ");
   std::string text = net::CertificateError(expired.get(), X509_V_ERR_CERT_HAS_EXPIRED, expired.get(), "localhost", now);
-  std::string head =
-      "x509: certificate has expired or is not yet valid: current time " + std::string(current) + " is after ";
+  std::string head = "x509: certificate has expired or is not yet valid: current time " + current + " is after ";
   EXPECT_EQ(text.substr(0, head.size()), head);
   EXPECT_EQ(text.size(), head.size() + 20) << text;
 }

@@ -1,17 +1,15 @@
 // What an HTTP answer means: the library's texts for failed answers.
 #include <gtest/gtest.h>
 
+#include "fixtures.h"
 #include "kube/http/api_response.h"
-#include "scratch_files.h"
 #include "support/error.h"
 
 namespace {
 
 using kube::HttpResponse;
 
-std::string Fixture(const std::string& path) {
-  return testing_files::ReadFile(std::string(ORVASSE_SHARED_DIR) + "/fixtures/real/" + path);
-}
+using testing_files::ReadFixture;
 
 std::string ResponseError(const HttpResponse& response, const std::string& resource = "namespaces") {
   try {
@@ -26,11 +24,10 @@ const std::optional<std::string> kJson = "application/json";
 const std::optional<std::string> kText = "text/plain; charset=utf-8";
 
 TEST(ApiResponse, StatusBodiesGiveTheirMessageVerbatim) {
-  EXPECT_EQ(ResponseError({401, kJson, {}, Fixture("api-errors/kubernetes-issue61978-401-unauthorized-gke.json")}),
-            "Unauthorized");
-  EXPECT_EQ(ResponseError({403, kJson, {}, Fixture("api-errors/argo-workflows-issue447-403-list-namespaces-gke.json")}),
-            "namespaces is forbidden: User \"system:serviceaccount:default:default\" cannot list namespaces at the "
-            "cluster scope: Unknown user \"system:serviceaccount:default:default\"");
+  EXPECT_EQ(ResponseError({401, kJson, {}, ReadFixture("api-errors/status-401-unauthorized.json")}), "Unauthorized");
+  EXPECT_EQ(ResponseError({403, kJson, {}, ReadFixture("api-errors/status-403-list-namespaces.json")}),
+            "namespaces is forbidden: User \"system:serviceaccount:monitoring:icinga-agent\" cannot list resource "
+            "\"namespaces\" in API group \"\" at the cluster scope");
   EXPECT_EQ(ResponseError({500,
                            std::nullopt,
                            {},

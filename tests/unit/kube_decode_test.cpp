@@ -1,10 +1,10 @@
-// Decoding of API answers: recorded objects, absent and odd fields, wrong types and kinds,
+// Decoding of API answers: the sample objects, absent and odd fields, wrong types and kinds,
 // malformed documents.
 #include <gtest/gtest.h>
 
+#include "fixtures.h"
 #include "kube/api/decode.h"
 #include "kube/api/objects.h"
-#include "scratch_files.h"
 #include "support/error.h"
 #include "support/json_syntax.h"
 
@@ -13,11 +13,9 @@ namespace {
 using kube::DecodeList;
 using kube::DecodeObject;
 
-std::string Fixture(const std::string& path) {
-  return testing_files::ReadFile(std::string(ORVASSE_SHARED_DIR) + "/fixtures/real/" + path);
-}
+using testing_files::ReadFixture;
 
-// A recorded list as the API server sends it: kubectl's "List" becomes "<Kind>List", a
+// A fixture list as the API server sends it: kubectl's "List" becomes "<Kind>List", a
 // single object becomes the one item of such a list.
 std::string AsServerList(std::string text, const std::string& kind) {
   support::JsonOutline outline;
@@ -34,7 +32,7 @@ std::string AsServerList(std::string text, const std::string& kind) {
 
 template <class T>
 std::vector<T> DecodeFixture(const std::string& path, const std::string& kind) {
-  return DecodeList<T>(AsServerList(Fixture(path), kind), "test");
+  return DecodeList<T>(AsServerList(ReadFixture(path), kind), "test");
 }
 
 // The error a decode throws, or "(none)".
@@ -52,8 +50,8 @@ std::string PodList(const std::string& items) {
   return R"({"kind":"PodList","apiVersion":"v1","items":[)" + items + "]}";
 }
 
-TEST(DecodeRecordedObjects, WorkloadLists) {
-  auto pods = DecodeFixture<kube::Pod>("pods/k3d-sb-podlist-kube-system-running-succeeded.json", "Pod");
+TEST(DecodeSampleObjects, WorkloadLists) {
+  auto pods = DecodeFixture<kube::Pod>("pods/podlist-kube-system-running-succeeded.json", "Pod");
   ASSERT_EQ(pods.size(), 7u);
   int running = 0, succeeded = 0;
   for (const auto& pod : pods) {
@@ -64,47 +62,44 @@ TEST(DecodeRecordedObjects, WorkloadLists) {
   EXPECT_EQ(running, 5);
   EXPECT_EQ(succeeded, 2);
 
-  auto failed = DecodeFixture<kube::Pod>("pods/troubleshoot-podlist-failed-oomkilled.json", "Pod");
+  auto failed = DecodeFixture<kube::Pod>("pods/podlist-failed-oomkilled.json", "Pod");
   ASSERT_EQ(failed.size(), 1u);
   EXPECT_EQ(failed[0].phase, "Failed");
   EXPECT_EQ(failed[0].reason, "");
-  auto pending = DecodeFixture<kube::Pod>("pods/ocp-insights-pod-pending-unschedulable.json", "Pod");
-  EXPECT_EQ(pending.at(0).name, "router-default-7bbdcfcf9b-7xdln");
+  auto pending = DecodeFixture<kube::Pod>("pods/pod-pending-without-kind.json", "Pod");
+  EXPECT_EQ(pending.at(0).name, "image-resizer-84c5d6f7b9-wq5zt");
   EXPECT_EQ(pending.at(0).phase, "Pending");
 
-  auto deployments = DecodeFixture<kube::Deployment>(
-      "deployments/cac-ocp-deploymentlist-minimumreplicasunavailable.json", "Deployment");
-  ASSERT_EQ(deployments.size(), 6u);
+  auto deployments =
+      DecodeFixture<kube::Deployment>("deployments/deploymentlist-minimum-replicas-unavailable.json", "Deployment");
+  ASSERT_EQ(deployments.size(), 3u);
   for (const auto& d : deployments) {
     EXPECT_EQ(d.specReplicas, 1);
     EXPECT_EQ(d.availableReplicas, 0) << "no status.availableReplicas reads as 0";
   }
   auto replicaSets =
-      DecodeFixture<kube::ReplicaSet>("replicasets/k3d-sb-rslist-default-scaled-to-zero.json", "ReplicaSet");
+      DecodeFixture<kube::ReplicaSet>("replicasets/replicasetlist-default-scaled-to-zero.json", "ReplicaSet");
   ASSERT_EQ(replicaSets.size(), 2u);
   EXPECT_EQ(replicaSets[0].specReplicas, 0) << "a replicas of 0 is present, not absent";
   EXPECT_EQ(replicaSets[1].specReplicas, 1);
   EXPECT_EQ(replicaSets[1].availableReplicas, 1);
 
-  auto statefulSet = DecodeFixture<kube::StatefulSet>("statefulsets/k9s-sts-nginx-4of4.json", "StatefulSet");
-  EXPECT_EQ(statefulSet.at(0).specReplicas, 4);
-  EXPECT_EQ(statefulSet.at(0).readyReplicas, 4);
-  EXPECT_TRUE(
-      DecodeFixture<kube::StatefulSet>("statefulsets/k3d-sb-stslist-default-empty.json", "StatefulSet").empty());
-  auto stuck =
-      DecodeFixture<kube::StatefulSet>("statefulsets/cac-ocp-stslist-14-wanted-none-ready.json", "StatefulSet");
-  EXPECT_EQ(stuck.at(5).specReplicas, 14);
-  EXPECT_EQ(stuck.at(5).readyReplicas, 0);
+  auto statefulSet = DecodeFixture<kube::StatefulSet>("statefulsets/statefulset-ready.json", "StatefulSet");
+  EXPECT_EQ(statefulSet.at(0).specReplicas, 3);
+  EXPECT_EQ(statefulSet.at(0).readyReplicas, 3);
+  EXPECT_TRUE(DecodeFixture<kube::StatefulSet>("statefulsets/statefulsetlist-empty.json", "StatefulSet").empty());
+  auto stuck = DecodeFixture<kube::StatefulSet>("statefulsets/statefulsetlist-none-ready.json", "StatefulSet");
+  EXPECT_EQ(stuck.at(1).specReplicas, 3);
+  EXPECT_EQ(stuck.at(1).readyReplicas, 0) << "no status.readyReplicas reads as 0";
 
-  auto daemonSet =
-      DecodeFixture<kube::DaemonSet>("daemonsets/moshucong-ds-gateway-20-desired-19-available.json", "DaemonSet");
-  EXPECT_EQ(daemonSet.at(0).name, "gateway");
-  EXPECT_EQ(daemonSet.at(0).desiredNumberScheduled, 20);
-  EXPECT_EQ(daemonSet.at(0).numberAvailable, 19);
+  auto daemonSet = DecodeFixture<kube::DaemonSet>("daemonsets/daemonset-one-unavailable.json", "DaemonSet");
+  EXPECT_EQ(daemonSet.at(0).name, "node-exporter");
+  EXPECT_EQ(daemonSet.at(0).desiredNumberScheduled, 5);
+  EXPECT_EQ(daemonSet.at(0).numberAvailable, 4);
 }
 
-TEST(DecodeRecordedObjects, ConditionsAndClusterLists) {
-  auto jobs = DecodeFixture<kube::Job>("jobs/troubleshoot-joblist-complete-and-backofflimit.json", "Job");
+TEST(DecodeSampleObjects, ConditionsAndClusterLists) {
+  auto jobs = DecodeFixture<kube::Job>("jobs/joblist-complete-and-backofflimit.json", "Job");
   ASSERT_EQ(jobs.size(), 2u);
   bool sawBackoff = false;
   for (const auto& job : jobs)
@@ -112,45 +107,51 @@ TEST(DecodeRecordedObjects, ConditionsAndClusterLists) {
       sawBackoff |= c.type == "Failed" && c.status == "True" && c.reason == "BackoffLimitExceeded";
   EXPECT_TRUE(sawBackoff);
 
-  auto nodes = DecodeFixture<kube::Node>("nodes/kuberang-nodelist-kubeletnotready.json", "Node");
-  ASSERT_EQ(nodes.size(), 4u);
-  for (const auto& node : nodes) {
-    bool notReady = false;
-    for (const auto& c : node.conditions)
-      notReady |= c.type == "Ready" && c.status == "False" && c.reason == "KubeletNotReady";
-    EXPECT_TRUE(notReady) << node.name;
+  // kubectl's List with sorted keys: the condition's fields come in another order than the server's.
+  auto nodes = DecodeFixture<kube::Node>("nodes/nodes-not-ready-and-disk-pressure.json", "Node");
+  ASSERT_EQ(nodes.size(), 2u);
+  const struct {
+    std::string node, type, status, reason;
+  } bad[] = {{"fjord-worker-2", "Ready", "False", "KubeletNotReady"},
+             {"fjord-worker-4", "DiskPressure", "True", "KubeletHasDiskPressure"}};
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(nodes[i].name, bad[i].node);
+    ASSERT_EQ(nodes[i].conditions.size(), 4u) << bad[i].node;
+    bool found = false;
+    for (const auto& c : nodes[i].conditions)
+      found |= c.type == bad[i].type && c.status == bad[i].status && c.reason == bad[i].reason;
+    EXPECT_TRUE(found) << bad[i].node;
   }
 
-  auto namespaces = DecodeFixture<kube::Namespace>("namespaces/k3d-sb-namespacelist.json", "Namespace");
+  auto namespaces = DecodeFixture<kube::Namespace>("namespaces/namespacelist.json", "Namespace");
   std::vector<std::string> names;
   for (const auto& ns : namespaces) names.push_back(ns.name);
   EXPECT_EQ(names, (std::vector<std::string>{"default", "kube-system", "kube-public", "kube-node-lease"}));
 
   auto volumes =
-      DecodeFixture<kube::PersistentVolume>("persistentvolumes/k3d-sb-pvlist-hostpath-bound.json", "PersistentVolume");
-  ASSERT_EQ(volumes.size(), 4u);
+      DecodeFixture<kube::PersistentVolume>("persistentvolumes/pvlist-local-path-bound.json", "PersistentVolume");
+  ASSERT_EQ(volumes.size(), 3u);
   EXPECT_EQ(volumes[0].phase, "Bound");
   EXPECT_FALSE(volumes[0].csi) << "a hostPath volume has no CSI source";
   ASSERT_TRUE(volumes[0].claimRef);
   EXPECT_FALSE(volumes[0].claimRef->name.empty());
-  auto released =
-      DecodeFixture<kube::PersistentVolume>("persistentvolumes/minikube-pv-hostpath-released.json", "PersistentVolume");
+  auto released = DecodeFixture<kube::PersistentVolume>("persistentvolumes/pv-released.json", "PersistentVolume");
   EXPECT_EQ(released.at(0).phase, "Released");
   EXPECT_EQ(released.at(0).claimRef->namespace_, "default");
 
-  auto claims = DecodeFixture<kube::PersistentVolumeClaim>("persistentvolumeclaims/k3d-sb-pvclist-default-bound.json",
+  auto claims = DecodeFixture<kube::PersistentVolumeClaim>("persistentvolumeclaims/pvclist-default-bound.json",
                                                            "PersistentVolumeClaim");
-  ASSERT_EQ(claims.size(), 4u);
-  EXPECT_EQ(claims[3].phase, "Bound");
-  EXPECT_TRUE(DecodeFixture<kube::Ingress>("ingresses/k3d-sb-ingresslist-default-empty.json", "Ingress").empty());
+  ASSERT_EQ(claims.size(), 3u);
+  EXPECT_EQ(claims[2].phase, "Bound");
+  EXPECT_TRUE(DecodeFixture<kube::Ingress>("ingresses/ingresslist-empty.json", "Ingress").empty());
 }
 
-TEST(DecodeRecordedObjects, SingleObjectGet) {
-  auto volume = DecodeObject<kube::PersistentVolume>(Fixture("persistentvolumes/minikube-pv-hostpath-released.json"),
-                                                     "persistentvolumes pv-1");
-  EXPECT_EQ(volume.name, "pvc-54fad2fe-4d7b-11e9-9172-0800271788ca");
+TEST(DecodeSampleObjects, SingleObjectGet) {
+  auto volume =
+      DecodeObject<kube::PersistentVolume>(ReadFixture("persistentvolumes/pv-released.json"), "persistentvolumes pv-1");
+  EXPECT_EQ(volume.name, "pvc-edcbb6dc-c33a-4886-91c9-3b8ee1fdde32");
   EXPECT_EQ(volume.phase, "Released");
-  EXPECT_EQ(volume.storageClassName, "standard");
+  EXPECT_EQ(volume.storageClassName, "local-path");
   EXPECT_EQ(volume.volumeMode, "Filesystem");
 }
 
@@ -288,11 +289,11 @@ TEST(DecodeErrors, BadTimestampsUseGoTimeText) {
 }
 
 TEST(DecodeErrors, AnswersOfTheWrongKind) {
-  EXPECT_EQ(ListError<kube::Node>(Fixture("pods/k3d-sb-podlist-default-running.json"), "nodes"),
+  EXPECT_EQ(ListError<kube::Node>(ReadFixture("pods/podlist-default-running.json"), "nodes"),
             "the server answered with kind \"PodList\" where \"NodeList\" was expected (get nodes)");
-  EXPECT_EQ(ListError<kube::Pod>(Fixture("api-errors/argo-workflows-issue447-403-list-namespaces-gke.json")),
-            "namespaces is forbidden: User \"system:serviceaccount:default:default\" cannot list namespaces at the "
-            "cluster scope: Unknown user \"system:serviceaccount:default:default\"");
+  EXPECT_EQ(ListError<kube::Pod>(ReadFixture("api-errors/status-403-list-namespaces.json")),
+            "namespaces is forbidden: User \"system:serviceaccount:monitoring:icinga-agent\" cannot list resource "
+            "\"namespaces\" in API group \"\" at the cluster scope");
   EXPECT_EQ(ListError<kube::Pod>(R"({"kind":"Status","apiVersion":"v1","status":"Success"})"),
             "the server answered with kind \"Status\" where \"PodList\" was expected (get pods)");
   EXPECT_EQ(ListError<kube::Pod>("null"), "the server answered null where a PodList was expected (get pods)");
@@ -302,12 +303,12 @@ TEST(DecodeErrors, AnswersOfTheWrongKind) {
   EXPECT_EQ(ListError<kube::Pod>(R"({"kind":5,"items":[]})"),
             "couldn't get version/kind; json parse error: json: cannot unmarshal number into Go struct field .kind of "
             "type string");
-  EXPECT_THROW(DecodeObject<kube::PersistentVolume>(Fixture("pods/k3d-sb-podlist-default-running.json"), "pv"),
+  EXPECT_THROW(DecodeObject<kube::PersistentVolume>(ReadFixture("pods/podlist-default-running.json"), "pv"),
                support::Error);
 }
 
 TEST(DecodeErrors, MalformedDocumentsUseGoParserText) {
-  std::string list = Fixture("pods/k3d-sb-podlist-kube-system-running-succeeded.json");
+  std::string list = ReadFixture("pods/podlist-kube-system-running-succeeded.json");
   for (size_t cut : {size_t{0}, size_t{1}, list.size() / 3, list.size() / 2, list.size() - 3}) {
     EXPECT_EQ(ListError<kube::Pod>(list.substr(0, cut)),
               "couldn't get version/kind; json parse error: unexpected end of JSON input")

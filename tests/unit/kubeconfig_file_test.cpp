@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "fixtures.h"
 #include "kube/config/client_config_check.h"
 #include "kube/config/exec_credentials.h"
 #include "scratch_files.h"
@@ -357,15 +358,25 @@ TEST_F(KubeconfigFile, ErrorsNeverCarrySecrets) {
             "scheme \"ftp\", must be http, https, or socks5");
 }
 
-std::string RealKubeconfig(const std::string& name) {
-  return std::string(ORVASSE_SHARED_DIR) + "/fixtures/real/kubeconfig/" + name;
+std::string SampleKubeconfig(const std::string& name) { return testing_files::FixturesDir() + "/kubeconfig/" + name; }
+
+TEST(SampleKubeconfigs, TokenOfAServiceAccount) {
+  kube::Config c = kube::LoadKubeconfigFile(SampleKubeconfig("token-service-account.yaml"), disk);
+  EXPECT_EQ(c.host, "https://10.44.0.11:6443");
+  EXPECT_EQ(c.bearerToken, "fjord-sample-token.not-a-real-credential.7Qm2xVt9");
+  EXPECT_TRUE(c.caData.starts_with("-----BEGIN CERTIFICATE-----\n")) << c.caData;
+  EXPECT_FALSE(c.exec);
+  kube::CheckClientConfig(c);
 }
 
-TEST(RealKubeconfigs, EksctlExecPluginUsesTheRemovedApiVersion) {
-  kube::Config c = kube::LoadKubeconfigFile(RealKubeconfig("eksctl-golden-two-clusters-exec.yaml"), disk);
-  EXPECT_EQ(c.host, "https://42.sk1.us-west-2.eks.amazonaws.com");
+TEST(SampleKubeconfigs, CloudCliExecPluginUsesTheRemovedApiVersion) {
+  kube::Config c = kube::LoadKubeconfigFile(SampleKubeconfig("exec-plugins-two-clouds.yaml"), disk);
+  EXPECT_EQ(c.host, "https://7C1E94B05D2A6F38E4B1.gr7.eu-central-1.eks.amazonaws.com");
   ASSERT_TRUE(c.exec);
-  EXPECT_EQ(c.exec->args, (std::vector<std::string>{"token", "-i", "cluster-one"}));
+  EXPECT_EQ(c.exec->command, "aws");
+  EXPECT_EQ(c.exec->args,
+            (std::vector<std::string>{"--region", "eu-central-1", "eks", "get-token", "--cluster-name", "atlas"}));
+  EXPECT_EQ(c.exec->env, (std::vector<std::pair<std::string, std::string>>{{"AWS_PROFILE", "fjord-ops"}}));
   try {
     kube::CheckClientConfig(c);
     FAIL();
@@ -374,23 +385,25 @@ TEST(RealKubeconfigs, EksctlExecPluginUsesTheRemovedApiVersion) {
   }
 }
 
-TEST(RealKubeconfigs, MinikubeCertificateFilesOfAnotherMachine) {
+TEST(SampleKubeconfigs, MinikubeCertificateFilesOfAnotherMachine) {
   try {
-    kube::LoadKubeconfigFile(RealKubeconfig("eksctl-minikube-sample-cert-files.yaml"), disk);
+    kube::LoadKubeconfigFile(SampleKubeconfig("cert-files-of-another-machine.yaml"), disk);
     FAIL();
   } catch (const support::Error& e) {
-    EXPECT_STREQ(e.what(),
-                 "invalid configuration: [unable to read client-cert /Users/bob/.minikube/client.crt for minikube due "
-                 "to open /Users/bob/.minikube/client.crt: no such file or directory, unable to read client-key "
-                 "/Users/bob/.minikube/client.key for minikube due to open /Users/bob/.minikube/client.key: no such "
-                 "file or directory, unable to read certificate-authority /Users/bob/.minikube/ca.crt for minikube due "
-                 "to open /Users/bob/.minikube/ca.crt: no such file or directory]");
+    EXPECT_STREQ(
+        e.what(),
+        "invalid configuration: [unable to read client-cert /home/jonas/.minikube/profiles/minikube/client.crt "
+        "for minikube due to open /home/jonas/.minikube/profiles/minikube/client.crt: no such file or "
+        "directory, unable to read client-key /home/jonas/.minikube/profiles/minikube/client.key for minikube "
+        "due to open /home/jonas/.minikube/profiles/minikube/client.key: no such file or directory, unable to "
+        "read certificate-authority /home/jonas/.minikube/ca.crt for minikube due to open "
+        "/home/jonas/.minikube/ca.crt: no such file or directory]");
   }
 }
 
-TEST(RealKubeconfigs, HandWrittenClientTestFileChoosesItsPlainHttpContext) {
-  kube::Config c = kube::LoadKubeconfigFile(RealKubeconfig("k8s-client-js-kubeconfig-certdata-basicauth.yaml"), disk);
-  EXPECT_EQ(c.host, "http://example2.com");
+TEST(SampleKubeconfigs, HandWrittenFileChoosesItsPlainHttpContext) {
+  kube::Config c = kube::LoadKubeconfigFile(SampleKubeconfig("three-contexts-cert-data-and-basic-auth.yaml"), disk);
+  EXPECT_EQ(c.host, "http://staging.fjord.example:8080");
   EXPECT_EQ(c.caData, "");
   EXPECT_EQ(c.certData, "");
   EXPECT_FALSE(c.insecure);

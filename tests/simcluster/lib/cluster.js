@@ -6,7 +6,7 @@ const { namespaceObject } = require('./scenario');
 class Cluster {
   constructor(scenario) {
     this.scenario = scenario;
-    this.resourceVersion = '458202';
+    this.resourceVersion = '1482290';
     const scaleNames = scenario.scale ? scenario.scale.names : [];
     this.namespaceNames = [...scenario.namespaces.names, ...scaleNames];
     this.namespaceItems = [...scenario.namespaces.items, ...scaleNames.map((n) => JSON.stringify(namespaceObject(n)))];

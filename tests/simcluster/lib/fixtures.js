@@ -1,5 +1,5 @@
 'use strict';
-// Reads recorded API objects from the shared fixtures folder; YAML goes through the
+// Reads the sample API objects of the fixtures folder (tests/fixtures); YAML goes through the
 // yaml2json tool built with the tests.
 const fs = require('node:fs');
 const path = require('node:path');
@@ -18,7 +18,7 @@ class Fixtures {
     return structuredClone(this.cache.get(relative));
   }
 
-  // The raw bytes of a fixture, for bodies that must go out exactly as recorded.
+  // The raw bytes of a fixture, for bodies that must go out exactly as written.
   readBytes(relative) {
     return fs.readFileSync(this.resolve(relative));
   }

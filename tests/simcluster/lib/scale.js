@@ -1,5 +1,5 @@
 'use strict';
-// Scale mode: N generated namespaces, each holding M objects per kind made from recorded
+// Scale mode: N generated namespaces, each holding M objects per kind made from the sample
 // objects with varied names, built per request so memory stays flat however large N is.
 // Items come out as final bytes (escaped, times resolved) so a benchmark measures the client,
 // not this server.
@@ -8,24 +8,24 @@ const resources = require('./resources');
 const { goEscape, resolveRelativeTimes } = require('./json');
 
 const DEFAULT_TEMPLATES = {
-  pods: { ref: 'pods/k3d-sb-podlist-default-running.json' },
-  daemonsets: { ref: 'daemonsets/k9s-ds-gke-fluentd-2of2.json' },
-  deployments: { ref: 'deployments/k3d-sb-deploymentlist-kube-system.json' },
-  replicasets: { ref: 'replicasets/k3d-sb-rslist-default-scaled-to-zero.json' },
-  statefulsets: { ref: 'statefulsets/k9s-sts-nginx-4of4.json' },
-  jobs: { ref: 'jobs/k3d-sb-joblist-kube-system-complete.json' },
-  persistentvolumeclaims: { ref: 'persistentvolumeclaims/k3d-sb-pvclist-default-bound.json' },
+  pods: { ref: 'pods/podlist-default-running.json' },
+  daemonsets: { ref: 'daemonsets/daemonset-ready.json' },
+  deployments: { ref: 'deployments/deploymentlist-kube-system.json' },
+  replicasets: { ref: 'replicasets/replicasetlist-default-scaled-to-zero.json' },
+  statefulsets: { ref: 'statefulsets/statefulset-ready.json' },
+  jobs: { ref: 'jobs/joblist-kube-system-complete.json' },
+  persistentvolumeclaims: { ref: 'persistentvolumeclaims/pvclist-default-bound.json' },
   backups: {
-    ref: 'velero-backups/oadp-backup-completed.yaml',
+    ref: 'velero-backups/backup-completed.yaml',
     patch: { status: { startTimestamp: '@now-2h', completionTimestamp: '@now-1h', expiration: '@now+719h' } },
   },
   schedules: {
-    ref: 'velero-schedules/HANDWRITTEN-argocd-schedule-enabled-lastbackup.yaml',
+    ref: 'velero-schedules/schedule-enabled-lastbackup.yaml',
     patch: { status: { lastBackup: '@now-1h' } },
   },
 };
-// Ingresses are left out by default: their recorded hosts are real addresses that a probe
-// must never reach; give a template with loopback hosts to include them.
+// Ingresses are left out by default: their hosts are names a probe must never look up;
+// give a template with loopback hosts to include them.
 const DEFAULT_KINDS = Object.keys(DEFAULT_TEMPLATES);
 const KEYS = ['namespaces', 'objectsPerKind', 'kinds', 'prefix', 'templates'];
 

@@ -1,13 +1,15 @@
 #pragma once
-// Files for tests that read configuration from disk: a private temporary folder, and
-// certificate material made with the openssl command.
+// Files for tests that read configuration from disk or start servers that keep state there: a
+// private temporary folder, whole files read and written, and certificate material made with
+// the openssl command.
 #include <string>
 
 namespace testing_files {
 
 class ScratchDir {
  public:
-  ScratchDir();
+  // A new folder under $TMPDIR (else /tmp) named prefix-XXXXXX; removed with all it holds.
+  explicit ScratchDir(const std::string& prefix = "orvasse-test");
   ~ScratchDir();
   ScratchDir(const ScratchDir&) = delete;
   ScratchDir& operator=(const ScratchDir&) = delete;
@@ -26,8 +28,13 @@ struct KeyPair {
 };
 
 // A self-signed certificate with its key; algorithm "rsa" or "ec". Each call makes a new key.
-KeyPair MakeKeyPair(const ScratchDir& dir, const std::string& algorithm = "ec");
+KeyPair MakeKeyPair(const ScratchDir& dir, const std::string& algorithm = "ec",
+                    const std::string& subject = "/CN=orvasse-test");
 
+// The whole file, or "" when it cannot be read (a log not written yet).
 std::string ReadFile(const std::string& path);
+
+// Writes text to path, creating its folders.
+void WriteFile(const std::string& path, const std::string& text);
 
 }  // namespace testing_files

@@ -11,44 +11,46 @@
 
 namespace testing_files {
 
-ScratchDir::ScratchDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "orvasse-test-XXXXXX").string();
+ScratchDir::ScratchDir(const std::string& prefix) {
+  std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
 }
 
 ScratchDir::~ScratchDir() {
+  // A test may have closed the folder to its own user; open it again so it can go.
   std::error_code ignored;
   std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ignored);
   std::filesystem::remove_all(path_, ignored);
 }
 
 std::string ScratchDir::Write(const std::string& name, const std::string& content, int mode) const {
-  std::filesystem::path full = std::filesystem::path(path_) / name;
-  std::filesystem::create_directories(full.parent_path());
-  {
-    std::ofstream out(full, std::ios::binary | std::ios::trunc);
-    out << content;
-  }
+  std::string full = (std::filesystem::path(path_) / name).string();
+  WriteFile(full, content);
   chmod(full.c_str(), static_cast<mode_t>(mode));
-  return full.string();
+  return full;
 }
 
-KeyPair MakeKeyPair(const ScratchDir& dir, const std::string& algorithm) {
+KeyPair MakeKeyPair(const ScratchDir& dir, const std::string& algorithm, const std::string& subject) {
   static std::atomic<int> counter{0};
   std::string base = dir.path() + "/pair" + std::to_string(counter++);
   std::string newkey = algorithm == "rsa" ? "rsa:2048" : "ec -pkeyopt ec_paramgen_curve:prime256v1";
   std::string command = "openssl req -x509 -newkey " + newkey + " -nodes -keyout " + base + ".key -out " + base +
-                        ".crt -days 2 -subj /CN=orvasse-test >/dev/null 2>&1";
+                        ".crt -days 2 -subj '" + subject + "' >/dev/null 2>&1";
   if (std::system(command.c_str()) != 0) throw std::runtime_error("openssl req failed");
   return {ReadFile(base + ".crt"), ReadFile(base + ".key")};
 }
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
+  std::ostringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+void WriteFile(const std::string& path, const std::string& text) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
 
 }  // namespace testing_files
