@@ -10,7 +10,7 @@ namespace {
 
 constexpr size_t kMaxServerMessageBytes = 2048;
 
-bool IsTokenChar(unsigned char c) {
+bool IsMimeTokenChar(unsigned char c) {
   return c > ' ' && c < 0x7F &&
          std::string_view("()<>@,;:\\\"/[]?=").find(static_cast<char>(c)) == std::string_view::npos;
 }
@@ -32,12 +32,12 @@ MediaType ParseMediaType(std::string_view header) {
   std::string media(TrimSpace(header.substr(0, header.find(';'))));
   for (char& c : media) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   size_t i = 0;
-  while (i < media.size() && IsTokenChar(static_cast<unsigned char>(media[i]))) ++i;
+  while (i < media.size() && IsMimeTokenChar(static_cast<unsigned char>(media[i]))) ++i;
   if (i == 0) return {media, "mime: no media type"};
   if (i == media.size()) return {media, ""};
   if (media[i] != '/') return {media, "mime: expected slash after first token"};
   size_t j = i + 1;
-  while (j < media.size() && IsTokenChar(static_cast<unsigned char>(media[j]))) ++j;
+  while (j < media.size() && IsMimeTokenChar(static_cast<unsigned char>(media[j]))) ++j;
   if (j == i + 1) return {media, "mime: expected token after slash"};
   if (j != media.size()) return {media, "mime: unexpected content after media subtype"};
   return {media, ""};

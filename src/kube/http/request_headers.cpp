@@ -19,14 +19,14 @@ const char* Platform() {
 }
 
 // Go's header token characters; anything else in an impersonation extra key is %-escaped.
-bool IsTokenChar(unsigned char c) {
+bool IsHeaderTokenChar(unsigned char c) {
   return std::isalnum(c) || std::string_view("!#$&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
 }
 
 std::string EscapeHeaderKey(const std::string& key) {
   std::string out;
   for (unsigned char c : key)
-    out += IsTokenChar(c) ? std::string(1, static_cast<char>(c)) : support::Sprintf("%%%02X", c);
+    out += IsHeaderTokenChar(c) ? std::string(1, static_cast<char>(c)) : support::Sprintf("%%%02X", c);
   return out;
 }
 
