@@ -221,7 +221,7 @@ TEST(Icinga2, ShowsTheIngressProbesAsTheBinaryPrintsThem) {
                       "unavailable or doesn't support SSL certificate: ",
          // The probe time limit is an option of the ingress check alone.
          .checkOptions = {"--ingressProbeTimeout", "2"}}}});
-  monitored.Cluster("k8s-web-healthy", healthy.kubeconfig(), "", {}, {{"ingresses", {.state = 0, .outputHas = ""}}});
+  monitored.Cluster("k8s-web-healthy", healthy.kubeconfig(), "", {}, {{"ingresses", {.state = 0}}});
   monitored.Verify();
 }
 
