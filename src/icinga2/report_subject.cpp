@@ -1,5 +1,6 @@
 #include "icinga2/report_subject.h"
 
+#include "icinga2/plugin_text.h"
 #include "support/printf.h"
 
 namespace icinga2 {
@@ -18,7 +19,7 @@ std::string SubjectReport::FormatForStdout() const {
     }
     start = end + 1;
   }
-  return text;
+  return PluginText(text);
 }
 
 void SubjectReport::AppendToSummary(const std::string& text) {

@@ -14,6 +14,7 @@ struct SubjectReport {
   std::string Description;
   Status IC2Status = STATUS_OK;
 
+  // The plugin text of this object, as PluginText (icinga2/plugin_text.h).
   std::string FormatForStdout() const;
   void AppendToSummary(const std::string& text);
   void PrependToSummary(const std::string& text);

@@ -122,6 +122,22 @@ TEST(Report, EmptyReportKeepsOkAndTrimsUnicodeSpace) {
   EXPECT_EQ(report.FormatForStdout(), "Nodes is Ok\n> Deployment n is Ok. x");
 }
 
+TEST(Report, PipesInTextBecomeBrokenBarsAndStayInJson) {
+  auto check = std::make_unique<CheckReport>();
+  check->Type = "Pods";
+  check->AddSubjectReport(Line("web|1", STATUS_CRITICAL, "shop|x", "reason: a|b=c", "first|line=1\n|"));
+  Report report;
+  report.AddCheckReport(std::move(check));
+  report.UpdateStatistics();
+  EXPECT_EQ(report.FormatForStdout(),
+            "Pods is Critical\n> Deployment shop\u00a6x/web\u00a61 is Critical. reason: a\u00a6b=c\n"
+            "  - first\u00a6line=1\n  - \u00a6");
+  const std::string json = report.FormatJson();
+  EXPECT_NE(json.find("\"Summary\": \"reason: a|b=c\""), std::string::npos) << json;
+  EXPECT_NE(json.find("\"Description\": \"first|line=1\\n|\""), std::string::npos) << json;
+  EXPECT_EQ(json.find("\u00a6"), std::string::npos) << json;
+}
+
 TEST(ReportJson, LayoutNullListsAndEscapes) {
   Report report;
   EXPECT_EQ(report.FormatJson(), "{\n  \"IC2Status\": 0,\n  \"Summary\": \"\",\n  \"Checks\": null\n}");

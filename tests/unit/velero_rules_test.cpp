@@ -3,10 +3,12 @@
 #include "commands/check_velero_backups.h"
 #include "commands/check_velero_schedules.h"
 #include "kube/api/objects.h"
+#include "rendered_line.h"
 #include "zone_guard.h"
 
 using namespace commands;
 using support::Timestamp;
+using testing_files::Render;
 
 namespace {
 
@@ -25,8 +27,6 @@ kube::VeleroBackup Backup(std::string phase, std::optional<int64_t> expiresIn, s
   if (startedAgo) b.startTimestamp = support::AddSeconds(kNow, -*startedAgo);
   return b;
 }
-
-std::string Render(const std::optional<icinga2::SubjectReport>& line) { return line ? line->FormatForStdout() : "-"; }
 
 }  // namespace
 

@@ -8,16 +8,11 @@
 #include "commands/check_pvs.h"
 #include "commands/replica_count_walk.h"
 #include "kube/api/objects.h"
+#include "rendered_line.h"
 
 using namespace commands;
 using icinga2::Status;
-
-namespace {
-
-// Text of a judged line, "-" when the judge adds none.
-std::string Render(const std::optional<icinga2::SubjectReport>& line) { return line ? line->FormatForStdout() : "-"; }
-
-}  // namespace
+using testing_files::Render;
 
 TEST(PodRule, PhaseAloneDecides) {
   struct Case {
