@@ -17,8 +17,8 @@
 #include "ingress_hosts.h"
 #include "private_network.h"
 #include "process.h"
-#include "simcluster.h"
 #include "scratch_files.h"
+#include "simcluster.h"
 
 using testing::HasSubstr;
 
@@ -93,7 +93,8 @@ class MonitoredClusters {
   }
 
   // A Kubernetes node whose Icinga 2 agent is this sandbox's own node.
-  void Node(const std::string& host, const std::string& kubeconfig, const std::string& kubelet, ExpectedService expected) {
+  void Node(const std::string& host, const std::string& kubeconfig, const std::string& kubelet,
+            ExpectedService expected) {
     objects_ += "object Host " + Quoted(host) +
                 " {\n  import \"generic-host\"\n  zone = ZoneName\n  vars.agent_endpoint = NodeName\n" +
                 "  vars.kubernetes_node = " + Quoted(host) +
