@@ -21,3 +21,30 @@ if(GIT_FOUND AND EXISTS ${CMAKE_SOURCE_DIR}/.git)
 endif()
 set(ORVASSE_VERSION_SOURCE ${CMAKE_BINARY_DIR}/generated/constants_values.cpp)
 configure_file(${CMAKE_SOURCE_DIR}/cmake/constants_values.cpp.in ${ORVASSE_VERSION_SOURCE} @ONLY)
+
+# The date of the sources (the commit's, else the build's; SOURCE_DATE_EPOCH counts) and the
+# version of packages and of the manual page, from the same git facts as `orvasse version`: the
+# tag without its "v" (a "-" as "~", so 1.2.0-rc1 sorts before 1.2.0), else
+# 0.0.0~git<date>.<commit>, which sorts before any release.
+string(TIMESTAMP ORVASSE_SOURCE_DATE "%Y-%m-%d" UTC)
+if(ORVASSE_GIT_COMMIT)
+  execute_process(COMMAND ${GIT_EXECUTABLE} log -1 --format=%cs WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
+                  OUTPUT_VARIABLE commit_date OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  if(commit_date MATCHES "^[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]$")
+    set(ORVASSE_SOURCE_DATE ${commit_date})
+  endif()
+endif()
+string(REGEX REPLACE "^v" "" tag_version "${ORVASSE_GIT_TAG}")
+string(REPLACE "-" "~" tag_version "${tag_version}")
+string(REPLACE "-" "" compact_date "${ORVASSE_SOURCE_DATE}")
+if(tag_version MATCHES "^[0-9][A-Za-z0-9.+~]*$")
+  set(ORVASSE_PACKAGE_VERSION ${tag_version})
+elseif(ORVASSE_GIT_COMMIT)
+  string(SUBSTRING ${ORVASSE_GIT_COMMIT} 0 12 short_commit)
+  set(ORVASSE_PACKAGE_VERSION 0.0.0~git${compact_date}.${short_commit})
+else()
+  set(ORVASSE_PACKAGE_VERSION 0.0.0~${compact_date})
+endif()
+if(ORVASSE_GIT_TAG AND NOT ORVASSE_PACKAGE_VERSION STREQUAL tag_version)
+  message(WARNING "The tag ${ORVASSE_GIT_TAG} makes no Debian version; packages take ${ORVASSE_PACKAGE_VERSION}.")
+endif()

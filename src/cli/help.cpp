@@ -22,8 +22,37 @@ std::string UseLine(const Command& command) {
   return line;
 }
 
-// The option's help followed by its default, when the default is not the type's zero value.
-std::string HelpWithDefault(const Option& option) {
+// One line per option: short form column, name, value type, help, non-zero default.
+std::string OptionUsages(const std::vector<Option*>& options) {
+  std::vector<std::pair<std::string, std::string>> rows;  // the name column and the help column
+  size_t width = 0;
+  for (const Option* option : options) {
+    std::string names =
+        option->shorthand.empty() ? "      --" + option->name : "  -" + option->shorthand + ", --" + option->name;
+    if (std::string value = OptionValueName(*option); !value.empty()) names += " " + value;
+    width = std::max(width, names.size());
+    rows.emplace_back(std::move(names), OptionHelpWithDefault(*option));
+  }
+  std::string text;
+  for (const auto& [names, help] : rows) text += names + std::string(width - names.size() + 3, ' ') + help + "\n";
+  return text;
+}
+
+}  // namespace
+
+std::string OptionValueName(const Option& option) {
+  switch (option.kind) {
+    case Option::Kind::Bool:
+      return "";
+    case Option::Kind::String:
+      return "string";
+    case Option::Kind::Int:
+      return "int";
+  }
+  return "";
+}
+
+std::string OptionHelpWithDefault(const Option& option) {
   switch (option.kind) {
     case Option::Kind::Bool:
       return option.defaultText == "false" ? option.help : option.help + " (default " + option.defaultText + ")";
@@ -35,25 +64,6 @@ std::string HelpWithDefault(const Option& option) {
   }
   return option.help;
 }
-
-// One line per option: short form column, name, value type, help, non-zero default.
-std::string OptionUsages(const std::vector<Option*>& options) {
-  std::vector<std::pair<std::string, std::string>> rows;  // the name column and the help column
-  size_t width = 0;
-  for (const Option* option : options) {
-    std::string names =
-        option->shorthand.empty() ? "      --" + option->name : "  -" + option->shorthand + ", --" + option->name;
-    if (option->kind == Option::Kind::String) names += " string";
-    if (option->kind == Option::Kind::Int) names += " int";
-    width = std::max(width, names.size());
-    rows.emplace_back(std::move(names), HelpWithDefault(*option));
-  }
-  std::string text;
-  for (const auto& [names, help] : rows) text += names + std::string(width - names.size() + 3, ' ') + help + "\n";
-  return text;
-}
-
-}  // namespace
 
 std::string UsageText(const Command& command) {
   const std::vector<Command*> children = command.AvailableChildren();

@@ -11,4 +11,9 @@ std::string HelpText(const Command& command);
 // "Usage:", the subcommands, "Flags:", "Global Flags:" and the pointer to per-command help.
 std::string UsageText(const Command& command);
 
+// The word after an option's name in its help row: "string", "int", or "" for a boolean.
+std::string OptionValueName(const Option& option);
+// The option's help followed by its default, when the default is not the type's zero value.
+std::string OptionHelpWithDefault(const Option& option);
+
 }  // namespace cli

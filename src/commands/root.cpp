@@ -17,8 +17,6 @@ std::string OptKubeTokenPath;
 std::string OptKubeApiUrl;
 bool Verbose = false;
 
-namespace {
-
 std::unique_ptr<cli::Command> NewRootCmd() {
   const char* description = "Check utility for Icinga2 agents to inspect the state of a kubernetes cluster";
   auto rootCmd = std::make_unique<cli::Command>("orvasse", description, description);
@@ -31,8 +29,6 @@ std::unique_ptr<cli::Command> NewRootCmd() {
   AddVersionCmd(*rootCmd);
   return rootCmd;
 }
-
-}  // namespace
 
 void Execute(const std::vector<std::string>& args) {
   auto rootCmd = NewRootCmd();
