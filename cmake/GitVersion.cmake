@@ -16,8 +16,24 @@ if(GIT_FOUND AND EXISTS ${CMAKE_SOURCE_DIR}/.git)
   if(ORVASSE_GIT_BRANCH STREQUAL "HEAD")
     set(ORVASSE_GIT_BRANCH "")
   endif()
-  # Re-run configure when HEAD moves so the version follows the checkout.
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/.git/HEAD)
+  # Re-run configure when HEAD moves, by a checkout or by a commit to the branch, so the version
+  # follows; git names the files (a worktree keeps its HEAD apart). Only files that exist count,
+  # or every build would configure again.
+  execute_process(COMMAND ${GIT_EXECUTABLE} symbolic-ref -q HEAD WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
+                  OUTPUT_VARIABLE head_ref OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  set(git_path_arguments --git-path HEAD --git-path packed-refs)
+  if(head_ref)
+    list(APPEND git_path_arguments --git-path ${head_ref})
+  endif()
+  execute_process(COMMAND ${GIT_EXECUTABLE} rev-parse --path-format=absolute ${git_path_arguments}
+                  WORKING_DIRECTORY ${CMAKE_SOURCE_DIR} OUTPUT_VARIABLE head_files
+                  OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  string(REPLACE "\n" ";" head_files "${head_files}")
+  foreach(file IN LISTS head_files)
+    if(EXISTS ${file})
+      set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${file})
+    endif()
+  endforeach()
 endif()
 set(ORVASSE_VERSION_SOURCE ${CMAKE_BINARY_DIR}/generated/constants_values.cpp)
 configure_file(${CMAKE_SOURCE_DIR}/cmake/constants_values.cpp.in ${ORVASSE_VERSION_SOURCE} @ONLY)
