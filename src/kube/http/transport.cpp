@@ -246,7 +246,9 @@ void Transport::Cancel(Id id) {
 }
 
 void Transport::Wait(Clock::duration duration) {
-  auto deadline = Clock::now() + duration;
+  auto now = Clock::now();
+  // A wait past the clock's end is a wait for ever, not an overflow.
+  auto deadline = duration < Clock::time_point::max() - now ? now + duration : Clock::time_point::max();
   for (Pump(); Clock::now() < deadline; Pump()) Sleep(deadline);
 }
 
