@@ -69,8 +69,8 @@ TEST(ManPage, ShowsEveryCommandAndOptionRowOfTheHelp) {
       child.push_back(line.substr(2, line.find(' ', 2) - 2));
       pending.push_back(child);
     }
-    // "  -k, --kubeconfig string   specific kubeconfig path": the names, then the help text.
-    static const std::regex row("^ +(.*?--\\S+(?: string| int)?) {3,}(.*)$");
+    // "  -k, --kubeconfig string   specific kubeconfig path": the names and value type, then the help.
+    static const std::regex row("^ +(.*?--\\S+(?: [a-z]+)?) {3,}(.*)$");
     for (const auto& line : HelpSection(help.out, "Flags:")) {
       std::smatch match;
       ASSERT_TRUE(std::regex_match(line, match, row)) << line;
