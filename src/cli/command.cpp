@@ -72,6 +72,17 @@ void Command::AddIntOption(const std::string& name, const std::string& shorthand
              .intTarget = target});
 }
 
+void Command::AddStringListOption(const std::string& name, const std::string& shorthand, const std::string& help,
+                                  std::vector<std::string>* target) {
+  target->clear();
+  AddOption({.name = name,
+             .shorthand = shorthand,
+             .kind = Option::Kind::StringList,
+             .defaultText = "[]",
+             .help = help,
+             .stringListTarget = target});
+}
+
 void Command::MarkOptionRequired(const std::string& name) {
   for (auto& option : options_) {
     if (option->name == name) {

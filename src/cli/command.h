@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,7 +14,7 @@
 namespace cli {
 
 struct Option {
-  enum class Kind { Bool, String, Int };
+  enum class Kind { Bool, String, Int, StringList };
   std::string name;
   std::string shorthand;  // empty or one letter
   Kind kind = Kind::String;
@@ -22,9 +23,17 @@ struct Option {
   bool* boolTarget = nullptr;
   std::string* stringTarget = nullptr;
   int64_t* intTarget = nullptr;
+  std::vector<std::string>* stringListTarget = nullptr;
   bool required = false;
   bool inherited = true;  // false only for each command's own -h/--help
   bool changed = false;   // set when the option stood on the command line
+};
+
+// Thrown by a command's step for a command line that parses but does not make sense
+// (options that exclude each other, a value checked only then): reported like a parse error.
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
 };
 
 // Where a tree writes; an empty function means the process's own stream.
@@ -53,6 +62,9 @@ class Command {
                        const std::string& help, std::string* target);
   void AddIntOption(const std::string& name, const std::string& shorthand, int64_t defaultValue,
                     const std::string& help, int64_t* target);
+  // Repeatable; each value is a comma-separated list (CSV quoting) whose items are appended.
+  void AddStringListOption(const std::string& name, const std::string& shorthand, const std::string& help,
+                           std::vector<std::string>* target);
   // Checked after the pre-run step: the option must stand on the command line.
   void MarkOptionRequired(const std::string& name);
 

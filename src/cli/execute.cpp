@@ -40,9 +40,13 @@ std::optional<std::string> RunReached(Command& command, const std::vector<std::s
     command.WriteOut(HelpText(command));
     return std::nullopt;
   }
-  if (const auto* preRun = NearestStep(command, &Command::PersistentPreRun)) (*preRun)(command, args);
-  if (auto missing = MissingRequiredOptions(command)) return FailWithUsage(command, *missing);
-  command.Run(command, args);
+  try {
+    if (const auto* preRun = NearestStep(command, &Command::PersistentPreRun)) (*preRun)(command, args);
+    if (auto missing = MissingRequiredOptions(command)) return FailWithUsage(command, *missing);
+    command.Run(command, args);
+  } catch (const UsageError& e) {
+    return FailWithUsage(command, e.what());
+  }
   if (const auto* postRun = NearestStep(command, &Command::PersistentPostRun)) (*postRun)(command, args);
   return std::nullopt;
 }

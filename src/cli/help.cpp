@@ -48,6 +48,8 @@ std::string OptionValueName(const Option& option) {
       return "string";
     case Option::Kind::Int:
       return "int";
+    case Option::Kind::StringList:
+      return "strings";
   }
   return "";
 }
@@ -58,6 +60,8 @@ std::string OptionHelpWithDefault(const Option& option) {
       return option.defaultText == "false" ? option.help : option.help + " (default " + option.defaultText + ")";
     case Option::Kind::Int:
       return option.defaultText == "0" ? option.help : option.help + " (default " + option.defaultText + ")";
+    case Option::Kind::StringList:
+      return option.help;
     case Option::Kind::String:
       return option.defaultText.empty() ? option.help
                                         : option.help + " (default " + support::GoQuote(option.defaultText) + ")";

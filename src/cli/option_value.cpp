@@ -1,5 +1,6 @@
 #include "cli/option_value.h"
 
+#include "support/csv_record.h"
 #include "support/go_quote.h"
 #include "support/int_literal.h"
 #include "support/printf.h"
@@ -30,6 +31,12 @@ std::optional<std::string> Store(Option& option, const std::string& value) {
     case Option::Kind::String:
       *option.stringTarget = value;
       return std::nullopt;
+    case Option::Kind::StringList: {
+      auto record = support::ReadCsvRecord(value);
+      if (const auto* message = std::get_if<std::string>(&record)) return *message;
+      for (auto& item : std::get<std::vector<std::string>>(record)) option.stringListTarget->push_back(std::move(item));
+      return std::nullopt;
+    }
   }
   return std::nullopt;
 }

@@ -1,5 +1,6 @@
 #include "commands/check.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 
@@ -23,21 +24,66 @@
 #include "icinga2/report.h"
 #include "kube/api/client.h"
 #include "kube/config/config.h"
+#include "support/go_quote.h"
 #include "support/output.h"
 #include "support/printf.h"
+#include "support/shell_pattern.h"
 
 namespace commands {
 
 bool IncludeOK = false;
 bool OutputJson = false;
+bool Perfdata = false;
+std::vector<std::string> Namespaces;
+std::vector<std::string> ExcludedNamespaces;
+std::string LabelSelector;
 
 namespace {
 
-void PrepareCheckData(cli::Command&, const std::vector<std::string>&) {
+// Options of check that a check cannot honour: refused rather than silently ignored.
+struct InapplicableOption {
+  const char* check;
+  const char* option;
+  const char* reason;
+};
+constexpr InapplicableOption kInapplicableOptions[] = {
+    {"nodes", "namespace", "nodes are not namespaced"},
+    {"nodes", "excludeNamespace", "nodes are not namespaced"},
+    {"volumehealth", "selector", "its volumes are found through their attachments to the node, not by label"},
+};
+
+void RefuseInapplicableOptions(const cli::Command& command) {
+  for (const auto& [check, option, reason] : kInapplicableOptions)
+    if (command.Name() == check && command.FindOption(option)->changed)
+      throw cli::UsageError(support::Sprintf("flag \"--%s\" does not apply to %s: %s", option, check, reason));
+}
+
+// The names given, in order, each once; an empty item names no namespace.
+std::vector<std::string> DistinctNames(const std::vector<std::string>& names) {
+  std::vector<std::string> distinct;
+  for (const auto& name : names)
+    if (!name.empty() && std::find(distinct.begin(), distinct.end(), name) == distinct.end()) distinct.push_back(name);
+  return distinct;
+}
+
+void RefuseBadPatterns(const std::vector<std::string>& patterns) {
+  for (const auto& pattern : patterns)
+    if (!support::MatchShellPattern(pattern, ""))
+      throw cli::UsageError(
+          support::Sprintf("invalid argument %s for \"--excludeNamespace\" flag: syntax error in pattern",
+                           support::GoQuote(pattern).c_str()));
+}
+
+void PrepareCheckData(cli::Command& command, const std::vector<std::string>&) {
+  RefuseInapplicableOptions(command);
+  RefuseBadPatterns(ExcludedNamespaces);
   if (Verbose) support::WriteStdout("Preparing check data ...\n");
   auto [config, client] = GetKubeConfig();
+  client->SetLabelSelector(LabelSelector);
   common::CheckData = common::NewCheckDataStruct(std::move(client), std::move(config));
   common::CheckData->IncludeOk = IncludeOK;
+  common::CheckData->Namespaces = {.only = DistinctNames(Namespaces), .excluded = ExcludedNamespaces};
+  common::CheckData->LabelSelector = LabelSelector;
 }
 
 // A failed JSON rendering is logged as the Go log package does: date, time, message.
@@ -58,14 +104,14 @@ void RenderCheckData(cli::Command&, const std::vector<std::string>&) {
   if (OutputJson) {
     std::string document;
     try {
-      document = report.FormatJson();
+      document = report.FormatJson(Perfdata);
     } catch (const std::exception& e) {
       EndRunWithLogLine(e.what());
     }
     support::WriteStdout(document + "\n");
     return;
   }
-  support::WriteStdout(report.FormatForStdout());
+  support::WriteStdout(report.FormatForStdout(Perfdata));
   std::exit(static_cast<int>(report.IC2Status));
 }
 
@@ -77,6 +123,18 @@ void AddCheckCmd(cli::Command& rootCmd) {
                                      "Execute checks against cluster including or excluding several namespaces");
   checkCmd->AddBoolOption("includeOk", "a", false, "include all results in message, including OK results", &IncludeOK);
   checkCmd->AddBoolOption("outputJson", "j", false, "output json instead of icinga2 formatted message", &OutputJson);
+  checkCmd->AddStringListOption("namespace", "n",
+                                "check only these namespaces, in this order (repeatable, comma-separated); the "
+                                "namespace list is then not read",
+                                &Namespaces);
+  checkCmd->AddStringListOption("excludeNamespace", "",
+                                "skip namespaces whose whole name matches this shell pattern, e.g. 'kube-*' "
+                                "(repeatable)",
+                                &ExcludedNamespaces);
+  checkCmd->AddStringOption("selector", "l", "",
+                            "label selector sent with each list of checked objects, e.g. 'app=web,tier!=db'",
+                            &LabelSelector);
+  checkCmd->AddBoolOption("perfdata", "", false, "append performance data for graphs", &Perfdata);
   checkCmd->PersistentPreRun = PrepareCheckData;
   checkCmd->PersistentPostRun = RenderCheckData;
 

@@ -12,6 +12,7 @@
 #include "commands/root.h"
 #include "common/check_data_container.h"
 #include "ic2annotations/annotations.h"
+#include "icinga2/perfdata.h"
 #include "icinga2/report.h"
 #include "kube/api/client.h"
 #include "probe/http_get.h"
@@ -58,6 +59,9 @@ ProbeSettings ReadSettings(const ic2annotations::Annotations& annotations) {
           TextAnnotation(annotations, AnnotationHttpRequestPath)};
 }
 
+// The subject as its line names it: "ns/name".
+std::string SubjectLabel(const icinga2::SubjectReport& line) { return line.Namespace + "/" + line.Name; }
+
 std::chrono::milliseconds ProbeTimeout() {
   return std::chrono::seconds(std::clamp<int64_t>(ingressProbeTimeoutSeconds, 1, kLongestProbeTimeoutSeconds));
 }
@@ -83,7 +87,12 @@ bool CheckCertificate(icinga2::SubjectReport& line, const std::string& hostname,
   }
   ExpiryThresholds thresholds{ingressCertificateExpiresThresholdWarningDays,
                               ingressCertificateExpiresThresholdCriticalDays};
-  return JudgeCertificate(line, tls->Leaf(), support::Now(), thresholds, settings.annotIgnoreExpired);
+  const support::Timestamp now = support::Now();
+  line.Perfdata.push_back({.label = SubjectLabel(line) + " certificate days",
+                           .value = icinga2::PerfdataNumber(ExpiresInDays(tls->Leaf().notAfter, now)),
+                           .warning = std::to_string(thresholds.warningDays) + ":",
+                           .critical = std::to_string(thresholds.criticalDays) + ":"});
+  return JudgeCertificate(line, tls->Leaf(), now, thresholds, settings.annotIgnoreExpired);
 }
 
 }  // namespace
@@ -108,7 +117,7 @@ void CheckIngresses(common::CheckDataContainer& checks) {
                                      static_cast<long long>(ingressProbeTimeoutSeconds)));
   auto checkReport = std::make_unique<icinga2::CheckReport>();
   checkReport->Type = "Ingresses";
-  ProbeFanOut fanOut(*checkReport);
+  ProbeFanOut fanOut(*checkReport, checks.IncludeOk);
   try {
     auto namespaces = checks.GetNamespaces();
     auto prefetch = checks.Client->PrefetchLists(kube::NamespacedList::Ingresses, namespaces);
@@ -120,9 +129,7 @@ void CheckIngresses(common::CheckDataContainer& checks) {
           bool isTlsHost =
               std::find(ingress->tlsHosts.begin(), ingress->tlsHosts.end(), host) != ingress->tlsHosts.end();
           fanOut.Start([&checks, ingress, host, isTlsHost]() -> std::unique_ptr<icinga2::SubjectReport> {
-            auto line = checkIngressHost(checks, *ingress, host, isTlsHost);
-            if (line && line->IC2Status == icinga2::STATUS_OK && !checks.IncludeOk) return nullptr;
-            return line;
+            return checkIngressHost(checks, *ingress, host, isTlsHost);
           });
         }
       }
@@ -155,7 +162,13 @@ std::unique_ptr<icinga2::SubjectReport> checkIngressHost(common::CheckDataContai
   if (isTlsHost && !CheckCertificate(*line, hostname, settings, tls)) return line;
 
   std::string connectUri = ConnectUri(hostname, isTlsHost, settings.annotHttpRequestPath);
+  const auto started = std::chrono::steady_clock::now();
   auto result = probe::HttpGet(connectUri, {settings.annotInsecureSkipVerify, ProbeTimeout(), ProbeTimeout()});
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
+  line->Perfdata.push_back({.label = SubjectLabel(*line) + " response time",
+                            .value = icinga2::PerfdataNumber(took.count()),
+                            .unit = "s",
+                            .min = "0"});
   JudgeHttpResponse(*line, result, settings.annotExpectedStatusCode);
   return line;
 }

@@ -39,7 +39,7 @@ void CheckJobs(common::CheckDataContainer& container) {
 void CheckJobsForNamespace(common::CheckDataContainer& container, const std::string& ns,
                            icinga2::CheckReport& checkReport) {
   for (const auto& job : container.Client->ListJobs(ns)) {
-    if (auto line = JudgeJob(job, container.IncludeOk)) checkReport.AddSubjectReport(std::move(*line));
+    checkReport.AddJudged(JudgeJob(job, true), container.IncludeOk);
   }
 }
 

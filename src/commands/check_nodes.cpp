@@ -34,7 +34,7 @@ void CheckNodes(common::CheckDataContainer& container) {
   auto checkReport = std::make_unique<icinga2::CheckReport>();
   checkReport->Type = "Nodes";
   for (const auto& node : container.Client->ListNodes()) {
-    if (auto line = JudgeNode(node, container.IncludeOk)) checkReport->AddSubjectReport(std::move(*line));
+    checkReport->AddJudged(JudgeNode(node, true), container.IncludeOk);
   }
   container.GetReport().AddCheckReport(std::move(checkReport));
 }

@@ -22,7 +22,7 @@ void CheckPods(common::CheckDataContainer& container) {
 void CheckPodsForNamespace(common::CheckDataContainer& container, const std::string& ns,
                            icinga2::CheckReport& checkReport) {
   for (const auto& pod : container.Client->ListPods(ns)) {
-    if (auto line = JudgePod(pod, ns, container.IncludeOk)) checkReport.AddSubjectReport(std::move(*line));
+    checkReport.AddJudged(JudgePod(pod, ns, true), container.IncludeOk);
   }
 }
 

@@ -22,7 +22,7 @@ void CheckPvcs(common::CheckDataContainer& container) {
 void CheckPvcsForNamespace(common::CheckDataContainer& container, const std::string& ns,
                            icinga2::CheckReport& checkReport) {
   for (const auto& claim : container.Client->ListPersistentVolumeClaims(ns)) {
-    if (auto line = JudgePvc(claim, ns, container.IncludeOk)) checkReport.AddSubjectReport(std::move(*line));
+    checkReport.AddJudged(JudgePvc(claim, ns, true), container.IncludeOk);
   }
 }
 

@@ -25,7 +25,8 @@ void CheckPVs(common::CheckDataContainer& container) {
   auto checkReport = std::make_unique<icinga2::CheckReport>();
   checkReport->Type = "PVs";
   for (const auto& volume : container.Client->ListPersistentVolumes()) {
-    if (auto line = JudgePV(volume, container.IncludeOk)) checkReport->AddSubjectReport(std::move(*line));
+    if (!container.Namespaces.IncludesClaimIn(volume.claimRef ? volume.claimRef->namespace_ : "")) continue;
+    checkReport->AddJudged(JudgePV(volume, true), container.IncludeOk);
   }
   container.GetReport().AddCheckReport(std::move(checkReport));
 }

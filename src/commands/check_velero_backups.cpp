@@ -29,8 +29,7 @@ void CheckVeleroBackupsForNamespace(common::CheckDataContainer& container, const
   auto backups = client->ListBackups(ns);
   auto startThreshold = support::AddSeconds(support::Now(), -kVeleroWindowSeconds);
   for (const auto& backup : backups) {
-    if (auto line = JudgeVeleroBackup(backup, ns, support::Now(), startThreshold, container.IncludeOk))
-      checkReport.AddSubjectReport(std::move(*line));
+    checkReport.AddJudged(JudgeVeleroBackup(backup, ns, support::Now(), startThreshold, true), container.IncludeOk);
   }
 }
 

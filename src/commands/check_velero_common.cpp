@@ -6,7 +6,9 @@
 namespace commands {
 
 std::unique_ptr<kube::VeleroClient> newVeleroClientSet(const common::CheckDataContainer& checkData) {
-  return kube::VeleroClient::Create(checkData.KubeConfig);
+  auto client = kube::VeleroClient::Create(checkData.KubeConfig);
+  client->SetLabelSelector(checkData.LabelSelector);
+  return client;
 }
 
 }  // namespace commands

@@ -5,6 +5,7 @@
 #include "commands/check_velero_common.h"
 #include "commands/namespaced_walk.h"
 #include "common/check_data_container.h"
+#include "icinga2/perfdata.h"
 #include "icinga2/report_check.h"
 #include "kube/api/client.h"
 #include "support/printf.h"
@@ -29,8 +30,7 @@ void CheckVeleroSchedulesForNamespace(common::CheckDataContainer& container, con
   auto schedules = client->ListSchedules(ns);
   auto threshold = support::AddSeconds(support::Now(), -kVeleroWindowSeconds);
   for (const auto& schedule : schedules) {
-    if (auto line = JudgeVeleroSchedule(schedule, ns, threshold, container.IncludeOk))
-      checkReport.AddSubjectReport(std::move(*line));
+    checkReport.AddJudged(JudgeVeleroSchedule(schedule, ns, threshold, true), container.IncludeOk);
   }
 }
 
@@ -43,6 +43,14 @@ std::optional<icinga2::SubjectReport> JudgeVeleroSchedule(const kube::VeleroSche
     return line;
   }
   std::string lastBackup = support::FormatDefaultTimestamp(*schedule.lastBackup);
+  // threshold is 24 hours before now.
+  const double age = static_cast<double>(threshold.unixSeconds - schedule.lastBackup->unixSeconds) +
+                     (threshold.nanos - schedule.lastBackup->nanos) / 1e9 + static_cast<double>(kVeleroWindowSeconds);
+  line.Perfdata.push_back({.label = ns + "/" + schedule.name + " age",
+                           .value = icinga2::PerfdataNumber(age),
+                           .unit = "s",
+                           .critical = std::to_string(kVeleroWindowSeconds),
+                           .min = "0"});
   if (*schedule.lastBackup < threshold) {
     line.IC2Status = icinga2::STATUS_CRITICAL;
     line.Summary = support::Sprintf("Schedule was not executed in the last 24 hours, last excution was at: %s",

@@ -10,6 +10,7 @@
 #include "commands/root.h"
 #include "commands/volume_usage.h"
 #include "common/check_data_container.h"
+#include "icinga2/perfdata.h"
 #include "icinga2/report.h"
 #include "kube/api/client.h"
 #include "support/disk_file_system.h"
@@ -135,6 +136,16 @@ icinga2::SubjectReport JudgeVolume(const kube::VolumeAttachment& attachment, con
   line.IC2Status = usage.status;
   line.Summary = std::move(usage.summary);
   line.Description += usage.descriptionTail;
+  for (const auto& [what, pct] : {std::pair{"space", usage.spaceUsedPct}, std::pair{"inodes", usage.inodesUsedPct}}) {
+    if (pct != pct) continue;  // NaN: no figure to graph
+    line.Perfdata.push_back({.label = claim.namespace_ + "/" + claim.name + " " + what,
+                             .value = icinga2::PerfdataNumber(pct),
+                             .unit = "%",
+                             .warning = std::to_string(settings.usedWarning),
+                             .critical = std::to_string(settings.usedCritical),
+                             .min = "0",
+                             .max = "100"});
+  }
   return line;
 }
 
@@ -162,7 +173,8 @@ void CheckVolumeHealth(common::CheckDataContainer& container) {
     if (!attachment.persistentVolumeName) continue;
     const kube::PersistentVolume volume = container.Client->GetPersistentVolume(*attachment.persistentVolumeName);
     if (volume.phase != "Bound") continue;
-    checkReport->AddSubjectReport(JudgeVolume(attachment, volume, index, settings, disk));
+    if (!container.Namespaces.IncludesClaimIn(volume.claimRef ? volume.claimRef->namespace_ : "")) continue;
+    checkReport->AddJudged(JudgeVolume(attachment, volume, index, settings, disk), true);
   }
   container.GetReport().AddCheckReport(std::move(checkReport));
 }

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "cli/command.h"
 #include "commands/root.h"
 #include "common/constants.h"
 #include "kube/api/client.h"
@@ -32,8 +33,12 @@ std::pair<std::shared_ptr<const kube::Config>, std::shared_ptr<kube::Client>> Ge
   if (path.empty()) path = DefaultKubeConfigPath(disk);
   std::shared_ptr<kube::Config> config;
   if (!path.empty()) {
-    config = std::make_shared<kube::Config>(kube::LoadKubeconfigFile(path, disk));
+    config = std::make_shared<kube::Config>(kube::LoadKubeconfigFile(path, disk, OptKubeContext));
   } else {
+    if (!OptKubeContext.empty())
+      throw cli::UsageError(
+          "flag \"--context\" needs a kubeconfig file: neither --kubeconfig nor $HOME/.kube/config "
+          "names one");
     config = std::make_shared<kube::Config>(kube::InClusterConfig(disk));
     if (!OptKubeApiUrl.empty()) config->host = OptKubeApiUrl;
   }

@@ -58,8 +58,8 @@ struct ProbeFanOut::Queues {
   Channel<std::unique_ptr<icinga2::SubjectReport>> lines{kMaxParallel};
 };
 
-ProbeFanOut::ProbeFanOut(icinga2::CheckReport& report) : queues_(std::make_unique<Queues>()) {
-  collector_ = std::thread([this, &report] { Collect(report); });
+ProbeFanOut::ProbeFanOut(icinga2::CheckReport& report, bool includeOk) : queues_(std::make_unique<Queues>()) {
+  collector_ = std::thread([this, &report, includeOk] { Collect(report, includeOk); });
 }
 
 ProbeFanOut::~ProbeFanOut() { Finish(); }
@@ -93,8 +93,8 @@ void ProbeFanOut::Work() {
   }
 }
 
-void ProbeFanOut::Collect(icinga2::CheckReport& report) {
-  while (auto line = queues_->lines.Receive()) report.AddSubjectReport(std::move(*line));
+void ProbeFanOut::Collect(icinga2::CheckReport& report, bool includeOk) {
+  while (auto line = queues_->lines.Receive()) report.AddJudged(std::move(**line), includeOk);
 }
 
 }  // namespace commands

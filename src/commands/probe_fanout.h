@@ -21,7 +21,8 @@ class ProbeFanOut {
   using Probe = std::function<std::unique_ptr<icinga2::SubjectReport>()>;
 
   // Starts the collector; report must not be touched by anyone else until Finish returns.
-  explicit ProbeFanOut(icinga2::CheckReport& report);
+  // Every line is counted in report; OK lines are added only with includeOk.
+  explicit ProbeFanOut(icinga2::CheckReport& report, bool includeOk = true);
   ProbeFanOut(const ProbeFanOut&) = delete;
   ProbeFanOut& operator=(const ProbeFanOut&) = delete;
   ~ProbeFanOut();  // finishes if Finish was not called
@@ -36,7 +37,7 @@ class ProbeFanOut {
   struct Queues;
 
   void Work();
-  void Collect(icinga2::CheckReport& report);
+  void Collect(icinga2::CheckReport& report, bool includeOk);
 
   std::unique_ptr<Queues> queues_;
   std::counting_semaphore<kMaxParallel> guard_{kMaxParallel};

@@ -26,8 +26,7 @@ std::optional<icinga2::SubjectReport> JudgeReplicaCounts(const ReplicaCountRule&
 
 void AddReplicaCountLine(icinga2::CheckReport& checkReport, const ReplicaCountRule& rule, const std::string& name,
                          const std::string& ns, int32_t desired, int32_t observed, bool includeOk) {
-  if (auto line = JudgeReplicaCounts(rule, name, ns, desired, observed, includeOk))
-    checkReport.AddSubjectReport(std::move(*line));
+  checkReport.AddJudged(JudgeReplicaCounts(rule, name, ns, desired, observed, true), includeOk);
 }
 
 }  // namespace commands

@@ -13,6 +13,7 @@
 namespace commands {
 
 std::string OptKubeConfigPath;
+std::string OptKubeContext;
 std::string OptKubeTokenPath;
 std::string OptKubeApiUrl;
 bool Verbose = false;
@@ -21,6 +22,8 @@ std::unique_ptr<cli::Command> NewRootCmd() {
   const char* description = "Check utility for Icinga2 agents to inspect the state of a kubernetes cluster";
   auto rootCmd = std::make_unique<cli::Command>("orvasse", description, description);
   rootCmd->AddStringOption("kubeconfig", "k", "", "specific kubeconfig path", &OptKubeConfigPath);
+  rootCmd->AddStringOption("context", "", "", "the kubeconfig context to use instead of its current context",
+                           &OptKubeContext);
   rootCmd->AddStringOption("kubetoken", "t", "", "specific kubernetes service token path", &OptKubeTokenPath);
   rootCmd->AddStringOption("kubeapiurl", "H", "", "specific kubernetes API Server URL, only used with token auth",
                            &OptKubeApiUrl);

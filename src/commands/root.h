@@ -11,6 +11,7 @@ class Command;
 namespace commands {
 
 extern std::string OptKubeConfigPath;
+extern std::string OptKubeContext;    // empty: the kubeconfig's current context
 extern std::string OptKubeTokenPath;  // accepted and listed, read by nothing
 extern std::string OptKubeApiUrl;
 extern bool Verbose;

@@ -29,6 +29,8 @@ UsageJudgement JudgeUsage(const support::FileSystemStats& stats, int64_t usedWar
   const std::string inodes = support::FormatFixed(inodeUsedPct, 2);
 
   UsageJudgement judgement;
+  judgement.spaceUsedPct = diskUsedPct;
+  judgement.inodesUsedPct = inodeUsedPct;
   if (over(usedCritical)) {
     judgement.status = icinga2::STATUS_CRITICAL;
     judgement.summary =

@@ -14,7 +14,8 @@ namespace commands {
 struct UsageJudgement {
   icinga2::Status status = icinga2::STATUS_OK;
   std::string summary;
-  std::string descriptionTail;  // the usage and inode lines (and the raw figures), each after "\n"
+  std::string descriptionTail;                 // the usage and inode lines (and the raw figures), each after "\n"
+  double spaceUsedPct = 0, inodesUsedPct = 0;  // NaN when the file system gives no figure
 };
 
 // A percentage above usedCritical is Critical, above usedWarning Warning; space counts

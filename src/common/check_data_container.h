@@ -1,7 +1,10 @@
 #pragma once
 // The run context every check receives.
 #include <memory>
+#include <string>
 #include <vector>
+
+#include "common/namespace_scope.h"
 
 namespace icinga2 {
 struct Report;
@@ -19,12 +22,15 @@ struct CheckDataContainer {
   std::unique_ptr<icinga2::Report> Reports;
   bool IncludeOk = true;
   std::shared_ptr<const kube::Config> KubeConfig;
+  NamespaceScope Namespaces;
+  std::string LabelSelector;  // sent with every list of checked objects; empty: none
 
   CheckDataContainer();
   ~CheckDataContainer();  // where the report's type is complete
 
   icinga2::Report& GetReport() { return *Reports; }
-  // All namespaces in API order; an API error throws support::Error.
+  // The namespaces named, else all of them in API order (the namespace list is then read),
+  // less the excluded ones; an API error throws support::Error.
   std::vector<kube::Namespace> GetNamespaces();
 };
 

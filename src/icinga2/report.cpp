@@ -1,5 +1,7 @@
 #include "icinga2/report.h"
 
+#include <algorithm>
+
 #include "support/json_writer.h"
 #include "support/printf.h"
 #include "support/unicode_space.h"
@@ -19,7 +21,17 @@ void Report::UpdateStatistics() {
   }
 }
 
-std::string Report::FormatForStdout() const {
+std::vector<PerfdataItem> Report::Perfdata() const {
+  std::vector<PerfdataItem> items;
+  if (!Checks) return items;
+  for (const auto& check : *Checks) {
+    auto checkItems = check->Perfdata();
+    items.insert(items.end(), std::make_move_iterator(checkItems.begin()), std::make_move_iterator(checkItems.end()));
+  }
+  return items;
+}
+
+std::string Report::FormatForStdout(bool withPerfdata) const {
   std::string text;
   if (Checks && Checks->size() >= 2)
     text = support::Sprintf("Summary status is: %s", StatusToString(IC2Status).c_str());
@@ -29,10 +41,13 @@ std::string Report::FormatForStdout() const {
       text += check->FormatForStdout();
     }
   }
-  return std::string(support::TrimUnicodeSpace(text));
+  std::string trimmed(support::TrimUnicodeSpace(text));
+  if (!withPerfdata) return trimmed;
+  // Lines carry no "|" of their own (PluginText), so this one starts the performance data.
+  return trimmed.insert(std::min(trimmed.find('\n'), trimmed.size()), " | " + FormatPerfdata(Perfdata()));
 }
 
-std::string Report::FormatJson() const {
+std::string Report::FormatJson(bool withPerfdata) const {
   support::JsonWriter json;
   json.BeginObject();
   json.Key("IC2Status").Int(IC2Status);
@@ -68,6 +83,7 @@ std::string Report::FormatJson() const {
     }
     json.EndArray();
   }
+  if (withPerfdata) json.Key("Perfdata").String(FormatPerfdata(Perfdata()));
   json.EndObject();
   return json.Take();
 }

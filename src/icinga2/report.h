@@ -17,10 +17,14 @@ struct Report {
   void AddCheckReport(std::unique_ptr<CheckReport> check);
   // Merges statuses bottom-up: subjects into checks, checks into the report.
   void UpdateStatistics();
-  // The Icinga 2 plugin text, trimmed of surrounding Unicode white space.
-  std::string FormatForStdout() const;
-  // The indented JSON document, without a trailing line feed.
-  std::string FormatJson() const;
+  // Every check's performance data, in check order.
+  std::vector<PerfdataItem> Perfdata() const;
+  // The Icinga 2 plugin text, trimmed of surrounding Unicode white space; with perfdata,
+  // the performance data follows "|" on the first line, where Icinga 2 reads all of it.
+  std::string FormatForStdout(bool withPerfdata = false) const;
+  // The indented JSON document, without a trailing line feed; with perfdata it ends with a
+  // "Perfdata" member holding the same text.
+  std::string FormatJson(bool withPerfdata = false) const;
 };
 
 }  // namespace icinga2

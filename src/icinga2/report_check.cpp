@@ -13,6 +13,30 @@ void CheckReport::AddSubjectReport(SubjectReport subject) {
   AddSubjectReport(std::make_unique<SubjectReport>(std::move(subject)));
 }
 
+void CheckReport::AddJudged(std::optional<SubjectReport> line, bool includeOk) {
+  ++Examined;
+  if (!line) return;
+  ++LinesByStatus.at(static_cast<size_t>(line->IC2Status));
+  for (auto& item : line->Perfdata) SubjectPerfdata.push_back(std::move(item));
+  line->Perfdata.clear();
+  if (line->IC2Status != STATUS_OK || includeOk) AddSubjectReport(std::move(*line));
+}
+
+std::vector<PerfdataItem> CheckReport::Perfdata() const {
+  auto count = [](const char* label, int64_t value) {
+    return PerfdataItem{.label = label, .value = std::to_string(value), .min = "0"};
+  };
+  std::vector<PerfdataItem> items = {
+      count("examined", Examined),
+      count("ok", LinesByStatus[STATUS_OK]),
+      count("warning", LinesByStatus[STATUS_WARNING]),
+      count("critical", LinesByStatus[STATUS_CRITICAL]),
+      count("unknown", LinesByStatus[STATUS_UNKNOWN]),
+  };
+  items.insert(items.end(), SubjectPerfdata.begin(), SubjectPerfdata.end());
+  return items;
+}
+
 void CheckReport::UpdateStatistics() {
   if (!Subjects) return;
   for (const auto& subject : *Subjects) IC2Status = CombineReportStatus(IC2Status, subject->IC2Status);

@@ -104,12 +104,17 @@ std::string RedactedUrl(std::string_view url) {
   return std::string(url.substr(0, start)) + "xxxxx" + std::string(url.substr(end));
 }
 
-std::string EscapePath(const std::string& path) {
+namespace {
+
+// Every byte outside letters, digits and kept as "%XX"; a space as "+" when spaceAsPlus.
+std::string PercentEscape(std::string_view text, std::string_view kept, bool spaceAsPlus) {
   static const char hex[] = "0123456789ABCDEF";
   std::string out;
-  for (unsigned char c : path) {
-    if (std::isalnum(c) || std::string_view("-._~$&+,/:;=@").find(static_cast<char>(c)) != std::string_view::npos) {
+  for (unsigned char c : text) {
+    if (std::isalnum(c) || kept.find(static_cast<char>(c)) != std::string_view::npos) {
       out += static_cast<char>(c);
+    } else if (c == ' ' && spaceAsPlus) {
+      out += '+';
     } else {
       out += '%';
       out += hex[c >> 4];
@@ -118,5 +123,11 @@ std::string EscapePath(const std::string& path) {
   }
   return out;
 }
+
+}  // namespace
+
+std::string EscapePath(const std::string& path) { return PercentEscape(path, "-._~$&+,/:;=@", false); }
+
+std::string EscapeQueryComponent(std::string_view text) { return PercentEscape(text, "-._~", true); }
 
 }  // namespace net

@@ -32,4 +32,8 @@ std::string RedactedUrl(std::string_view url);
 // A path as Go's URL writer escapes it: everything but letters, digits, "-._~$&+,/:;=@".
 std::string EscapePath(const std::string& path);
 
+// A query key or value as Go's url.QueryEscape writes it: letters, digits and "-._~" stay,
+// a space becomes "+", everything else "%XX".
+std::string EscapeQueryComponent(std::string_view text);
+
 }  // namespace net

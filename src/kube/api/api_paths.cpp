@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "net/url_parts.h"
 #include "support/error.h"
 #include "support/go_quote.h"
 
@@ -26,13 +27,14 @@ std::string QualifiedResource(const ResourceType& type) {
 
 }  // namespace
 
-ApiRequest ListRequest(const ResourceType& type, const std::string& ns) {
+ApiRequest ListRequest(const ResourceType& type, const std::string& ns, const std::string& labelSelector) {
   if (auto problems = PathSegmentProblems(ns); !problems.empty())
     throw support::Error("invalid namespace " + support::GoQuote(ns) + ": " + problems);
   std::string path = type.apiPath;
   if (!ns.empty()) path += "/namespaces/" + ns;
   path += std::string("/") + type.resource;
-  return {path, QualifiedResource(type)};
+  std::string query = labelSelector.empty() ? "" : "labelSelector=" + net::EscapeQueryComponent(labelSelector);
+  return {path, query, QualifiedResource(type)};
 }
 
 ApiRequest GetRequest(const ResourceType& type, const std::string& name) {
@@ -40,7 +42,7 @@ ApiRequest GetRequest(const ResourceType& type, const std::string& name) {
   if (auto problems = PathSegmentProblems(name); !problems.empty())
     throw support::Error("invalid resource name " + support::GoQuote(name) + ": " + problems);
   std::string path = std::string(type.apiPath) + "/" + type.resource + "/" + name;
-  return {path, QualifiedResource(type) + " " + name};
+  return {path, "", QualifiedResource(type) + " " + name};
 }
 
 }  // namespace kube

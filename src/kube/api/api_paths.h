@@ -29,9 +29,10 @@ inline constexpr ResourceType kVeleroBackups{"/apis/velero.io/v1", "velero.io", 
 inline constexpr ResourceType kVeleroSchedules{"/apis/velero.io/v1", "velero.io", "schedules"};
 }  // namespace resources
 
-// The list of a namespace, or of the whole cluster when ns is empty. Throws support::Error
-// for a namespace the client refuses (`invalid namespace "a/b": [may not contain '/']`).
-ApiRequest ListRequest(const ResourceType& type, const std::string& ns);
+// The list of a namespace, or of the whole cluster when ns is empty, of the objects that
+// carry the labels labelSelector asks for (all when empty). Throws support::Error for a
+// namespace the client refuses (`invalid namespace "a/b": [may not contain '/']`).
+ApiRequest ListRequest(const ResourceType& type, const std::string& ns, const std::string& labelSelector = "");
 // The get of one cluster-scoped object by name; refuses names as the client does.
 ApiRequest GetRequest(const ResourceType& type, const std::string& name);
 

@@ -35,8 +35,9 @@ const ResourceType& TypeOf(NamespacedList kind) {
 }
 
 template <class T>
-std::vector<T> List(Connection& connection, const ResourceType& type, const std::string& ns) {
-  ApiRequest request = ListRequest(type, ns);
+std::vector<T> List(Connection& connection, const ResourceType& type, const std::string& ns,
+                    const std::string& labelSelector) {
+  ApiRequest request = ListRequest(type, ns, labelSelector);
   return DecodeList<T>(connection.Get(request), request.resource);
 }
 
@@ -48,37 +49,43 @@ std::shared_ptr<Client> Client::Create(std::shared_ptr<const Config> config) {
 
 Client::Client(std::shared_ptr<Connection> connection) : connection_(std::move(connection)) {}
 
-std::vector<Namespace> Client::ListNamespaces() { return List<Namespace>(*connection_, resources::kNamespaces, ""); }
-std::vector<Pod> Client::ListPods(const std::string& ns) { return List<Pod>(*connection_, resources::kPods, ns); }
+std::vector<Namespace> Client::ListNamespaces() {
+  return List<Namespace>(*connection_, resources::kNamespaces, "", "");
+}
+std::vector<Pod> Client::ListPods(const std::string& ns) {
+  return List<Pod>(*connection_, resources::kPods, ns, labelSelector_);
+}
 std::vector<DaemonSet> Client::ListDaemonSets(const std::string& ns) {
-  return List<DaemonSet>(*connection_, resources::kDaemonSets, ns);
+  return List<DaemonSet>(*connection_, resources::kDaemonSets, ns, labelSelector_);
 }
 std::vector<Deployment> Client::ListDeployments(const std::string& ns) {
-  return List<Deployment>(*connection_, resources::kDeployments, ns);
+  return List<Deployment>(*connection_, resources::kDeployments, ns, labelSelector_);
 }
 std::vector<ReplicaSet> Client::ListReplicaSets(const std::string& ns) {
-  return List<ReplicaSet>(*connection_, resources::kReplicaSets, ns);
+  return List<ReplicaSet>(*connection_, resources::kReplicaSets, ns, labelSelector_);
 }
 std::vector<StatefulSet> Client::ListStatefulSets(const std::string& ns) {
-  return List<StatefulSet>(*connection_, resources::kStatefulSets, ns);
+  return List<StatefulSet>(*connection_, resources::kStatefulSets, ns, labelSelector_);
 }
-std::vector<Job> Client::ListJobs(const std::string& ns) { return List<Job>(*connection_, resources::kJobs, ns); }
-std::vector<Node> Client::ListNodes() { return List<Node>(*connection_, resources::kNodes, ""); }
+std::vector<Job> Client::ListJobs(const std::string& ns) {
+  return List<Job>(*connection_, resources::kJobs, ns, labelSelector_);
+}
+std::vector<Node> Client::ListNodes() { return List<Node>(*connection_, resources::kNodes, "", labelSelector_); }
 std::vector<Ingress> Client::ListIngresses(const std::string& ns) {
-  return List<Ingress>(*connection_, resources::kIngresses, ns);
+  return List<Ingress>(*connection_, resources::kIngresses, ns, labelSelector_);
 }
 std::vector<VolumeAttachment> Client::ListVolumeAttachments() {
-  return List<VolumeAttachment>(*connection_, resources::kVolumeAttachments, "");
+  return List<VolumeAttachment>(*connection_, resources::kVolumeAttachments, "", "");
 }
 PersistentVolume Client::GetPersistentVolume(const std::string& name) {
   ApiRequest request = GetRequest(resources::kPersistentVolumes, name);
   return DecodeObject<PersistentVolume>(connection_->Get(request), request.resource);
 }
 std::vector<PersistentVolumeClaim> Client::ListPersistentVolumeClaims(const std::string& ns) {
-  return List<PersistentVolumeClaim>(*connection_, resources::kPersistentVolumeClaims, ns);
+  return List<PersistentVolumeClaim>(*connection_, resources::kPersistentVolumeClaims, ns, labelSelector_);
 }
 std::vector<PersistentVolume> Client::ListPersistentVolumes() {
-  return List<PersistentVolume>(*connection_, resources::kPersistentVolumes, "");
+  return List<PersistentVolume>(*connection_, resources::kPersistentVolumes, "", labelSelector_);
 }
 
 Prefetch Client::PrefetchLists(NamespacedList kind, const std::vector<Namespace>& namespaces) {
@@ -86,7 +93,7 @@ Prefetch Client::PrefetchLists(NamespacedList kind, const std::vector<Namespace>
   requests.reserve(namespaces.size());
   for (const auto& ns : namespaces) {
     try {
-      requests.push_back(ListRequest(TypeOf(kind), ns.name));
+      requests.push_back(ListRequest(TypeOf(kind), ns.name, labelSelector_));
     } catch (const support::Error&) {
       // A name the client refuses is reported by its own List call, in turn.
     }
@@ -101,11 +108,11 @@ std::unique_ptr<VeleroClient> VeleroClient::Create(std::shared_ptr<const Config>
 VeleroClient::VeleroClient(std::shared_ptr<Connection> connection) : connection_(std::move(connection)) {}
 
 std::vector<VeleroBackup> VeleroClient::ListBackups(const std::string& ns) {
-  return List<VeleroBackup>(*connection_, resources::kVeleroBackups, ns);
+  return List<VeleroBackup>(*connection_, resources::kVeleroBackups, ns, labelSelector_);
 }
 
 std::vector<VeleroSchedule> VeleroClient::ListSchedules(const std::string& ns) {
-  return List<VeleroSchedule>(*connection_, resources::kVeleroSchedules, ns);
+  return List<VeleroSchedule>(*connection_, resources::kVeleroSchedules, ns, labelSelector_);
 }
 
 }  // namespace kube

@@ -32,6 +32,10 @@ class Client {
   // Checks the configuration as client creation does; contacts no server.
   static std::shared_ptr<Client> Create(std::shared_ptr<const Config> config);
 
+  // Every later list of checked objects (not of namespaces) asks only for the objects
+  // this label selector selects, in the API's syntax ("app=web,tier!=db").
+  void SetLabelSelector(std::string labelSelector) { labelSelector_ = std::move(labelSelector); }
+
   std::vector<Namespace> ListNamespaces();
   std::vector<Pod> ListPods(const std::string& ns);
   std::vector<DaemonSet> ListDaemonSets(const std::string& ns);
@@ -54,6 +58,7 @@ class Client {
 
  private:
   std::shared_ptr<Connection> connection_;
+  std::string labelSelector_;
 };
 
 // A client for the velero.io/v1 group. Built from the same configuration, it shares the
@@ -62,6 +67,9 @@ class VeleroClient {
  public:
   static std::unique_ptr<VeleroClient> Create(std::shared_ptr<const Config> config);
 
+  // As Client::SetLabelSelector.
+  void SetLabelSelector(std::string labelSelector) { labelSelector_ = std::move(labelSelector); }
+
   std::vector<VeleroBackup> ListBackups(const std::string& ns);
   std::vector<VeleroSchedule> ListSchedules(const std::string& ns);
 
@@ -69,6 +77,7 @@ class VeleroClient {
 
  private:
   std::shared_ptr<Connection> connection_;
+  std::string labelSelector_;
 };
 
 }  // namespace kube

@@ -11,6 +11,7 @@
 #include "net/url_parts.h"
 #include "support/error.h"
 #include "support/file_system.h"
+#include "support/go_quote.h"
 #include "support/os_error.h"
 #include "support/path_clean.h"
 #include "support/printf.h"
@@ -133,7 +134,7 @@ void ApplyCluster(Config& config, const KubeconfigCluster& cluster, const suppor
 
 }  // namespace
 
-Config LoadKubeconfigFile(const std::string& path, const support::FileSystem& files) {
+Config LoadKubeconfigFile(const std::string& path, const support::FileSystem& files, const std::string& contextName) {
   if (files.Stat(path).error == ENOENT) throw support::Error(support::PathErrorText("stat", path, ENOENT));
   Kubeconfig file;
   try {
@@ -145,9 +146,12 @@ Config LoadKubeconfigFile(const std::string& path, const support::FileSystem& fi
 
   std::vector<std::string> problems;
   bool contextFound = false;
-  KubeconfigContext context = Lookup(file.contexts, file.currentContext, &contextFound);
-  if (!file.currentContext.empty() && !contextFound)
-    problems.push_back("context was not found for specified context: " + file.currentContext);
+  const std::string& chosen = contextName.empty() ? file.currentContext : contextName;
+  KubeconfigContext context = Lookup(file.contexts, chosen, &contextFound);
+  // A context asked for by name must exist; the file's own current context is only validated.
+  if (!contextName.empty() && !contextFound)
+    throw support::Error("context " + support::GoQuote(contextName) + " does not exist");
+  if (!chosen.empty() && !contextFound) problems.push_back("context was not found for specified context: " + chosen);
   KubeconfigUser user = Lookup(file.users, context.user);
   bool clusterFound = false;
   KubeconfigCluster cluster = Lookup(file.clusters, context.cluster, &clusterFound);

@@ -6,6 +6,7 @@ namespace kube {
 
 struct ApiRequest {
   std::string path;      // not yet escaped, without the server's path prefix
+  std::string query;     // escaped, without "?"; empty for none
   std::string resource;  // "pods", "deployments.apps", "persistentvolumes pv-1": what "(get ...)" names
 };
 

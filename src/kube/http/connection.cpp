@@ -73,6 +73,7 @@ std::string Connection::BearerToken() {
 
 HttpRequest Connection::BuildRequest(const ApiRequest& api) {
   std::string path = net::EscapePath(support::CleanPath(server_.pathPrefix + api.path));
+  if (!api.query.empty()) path += "?" + api.query;
   HttpRequest request;
   request.displayUrl = server_.Origin(true) + path;
   auto fail = [&](const std::string& cause) {
@@ -156,8 +157,9 @@ std::string Connection::Receive(const ApiRequest& request, Transport::Id id) {
 }
 
 std::string Connection::Get(const ApiRequest& request) {
-  auto match =
-      std::find_if(ahead_.begin(), ahead_.end(), [&](const Sent& sent) { return sent.request.path == request.path; });
+  auto match = std::find_if(ahead_.begin(), ahead_.end(), [&](const Sent& sent) {
+    return sent.request.path == request.path && sent.request.query == request.query;
+  });
   if (match == ahead_.end()) return Receive(request, Send(request));
   // Answers before the wanted one will not be asked for any more.
   for (auto it = ahead_.begin(); it != match; ++it) transport_->Cancel(it->id);

@@ -1,6 +1,7 @@
 'use strict';
 // The objects of a loaded scenario, answered the way the API server lists and gets them.
 const resources = require('./resources');
+const labelSelector = require('./labelselector');
 const { namespaceObject } = require('./scenario');
 
 class Cluster {
@@ -30,8 +31,11 @@ class Cluster {
 
   // The list document; built-in lists keep Go's struct field order, custom ones sorted keys.
   // Generated items come as Buffers, and the document stays bytes then.
-  listBody(kind, namespace) {
-    const items = this.items(kind, namespace);
+  // Only the items whose labels meet every requirement (labelselector.js) are listed.
+  listBody(kind, namespace, requirements = []) {
+    let items = this.items(kind, namespace);
+    if (requirements.length > 0)
+      items = items.filter((item) => labelSelector.matches(requirements, JSON.parse(item.toString()).metadata?.labels || {}));
     const kindName = JSON.stringify(`${kind.kind}List`);
     const apiVersion = JSON.stringify(resources.groupVersion(kind));
     const [head, tail] = kind.custom

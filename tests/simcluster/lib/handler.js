@@ -3,6 +3,7 @@
 const resources = require('./resources');
 const discovery = require('./discovery');
 const status = require('./status');
+const labelSelector = require('./labelselector');
 const { goEscape, goJson, resolveRelativeTimes } = require('./json');
 const { answersItself } = require('./faults');
 const { authenticate, clientCertSubject, authorizationScheme } = require('./auth');
@@ -59,7 +60,16 @@ function route(cluster, exchange, path) {
   }
   const { kind, namespace, name } = target;
   if (!kind || !cluster.serves(kind) || name === '') return pageNotFound();
-  if (name === undefined) return jsonAnswer(200, cluster.listBody(kind, namespace));
+  if (name === undefined) {
+    const selector = new URL(exchange.url, 'https://simcluster').searchParams.get('labelSelector');
+    let requirements = [];
+    try {
+      requirements = labelSelector.parse(selector ?? '');
+    } catch (e) {
+      return jsonAnswer(400, status.statusBody(400, e.message, 'BadRequest'));
+    }
+    return jsonAnswer(200, cluster.listBody(kind, namespace, requirements));
+  }
   const body = cluster.objectBody(kind, namespace, name);
   return body === null ? jsonAnswer(404, status.notFoundObject(kind, name)) : jsonAnswer(200, body);
 }
