@@ -39,7 +39,8 @@ TEST(CommandLine, HelpOfACheckNeedsNoCluster) {
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_TRUE(r.out.starts_with("Usage:\n  orvasse check pods [flags]\n\nFlags:\n  -h, --help   help for pods\n"))
         << r.out;
-    EXPECT_NE(r.out.find("\nGlobal Flags:\n  -a, --includeOk "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nGlobal Flags:\n      --context string "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\n  -a, --includeOk "), std::string::npos) << r.out;
     EXPECT_EQ(r.err, "");
   }
 }
