@@ -59,8 +59,11 @@ ProbeSettings ReadSettings(const ic2annotations::Annotations& annotations) {
           TextAnnotation(annotations, AnnotationHttpRequestPath)};
 }
 
-// The subject as its line names it: "ns/name".
-std::string SubjectLabel(const icinga2::SubjectReport& line) { return line.Namespace + "/" + line.Name; }
+// "ns/ingress host": Icinga 2 takes the first "=" of an item as the end of its label, quoted or
+// not, so the line's name ("ingress/hostname=host") cannot serve.
+std::string ProbeLabel(const kube::Ingress& ingress, const std::string& hostname) {
+  return ingress.namespace_ + "/" + ingress.name + " " + hostname;
+}
 
 std::chrono::milliseconds ProbeTimeout() {
   return std::chrono::seconds(std::clamp<int64_t>(ingressProbeTimeoutSeconds, 1, kLongestProbeTimeoutSeconds));
@@ -68,8 +71,8 @@ std::chrono::milliseconds ProbeTimeout() {
 
 // The certificate step. Returns false when the probe ends with it; tls then holds the
 // connection, which stays open until the probe returns.
-bool CheckCertificate(icinga2::SubjectReport& line, const std::string& hostname, const ProbeSettings& settings,
-                      std::optional<probe::TlsConnection>& tls) {
+bool CheckCertificate(icinga2::SubjectReport& line, const std::string& label, const std::string& hostname,
+                      const ProbeSettings& settings, std::optional<probe::TlsConnection>& tls) {
   auto dial = probe::DialTls(hostname, {settings.annotInsecureSkipVerify, ProbeTimeout(), ProbeTimeout()});
   if (!dial.connection) {
     line.IC2Status = icinga2::STATUS_CRITICAL;
@@ -88,7 +91,7 @@ bool CheckCertificate(icinga2::SubjectReport& line, const std::string& hostname,
   ExpiryThresholds thresholds{ingressCertificateExpiresThresholdWarningDays,
                               ingressCertificateExpiresThresholdCriticalDays};
   const support::Timestamp now = support::Now();
-  line.Perfdata.push_back({.label = SubjectLabel(line) + " certificate days",
+  line.Perfdata.push_back({.label = label + " certificate days",
                            .value = icinga2::PerfdataNumber(ExpiresInDays(tls->Leaf().notAfter, now)),
                            .warning = std::to_string(thresholds.warningDays) + ":",
                            .critical = std::to_string(thresholds.criticalDays) + ":"});
@@ -159,13 +162,13 @@ std::unique_ptr<icinga2::SubjectReport> checkIngressHost(common::CheckDataContai
   if (ic2annotations::IsAnnotationIgnore(ingress.annotations)) return nullptr;
 
   std::optional<probe::TlsConnection> tls;
-  if (isTlsHost && !CheckCertificate(*line, hostname, settings, tls)) return line;
+  if (isTlsHost && !CheckCertificate(*line, ProbeLabel(ingress, hostname), hostname, settings, tls)) return line;
 
   std::string connectUri = ConnectUri(hostname, isTlsHost, settings.annotHttpRequestPath);
   const auto started = std::chrono::steady_clock::now();
   auto result = probe::HttpGet(connectUri, {settings.annotInsecureSkipVerify, ProbeTimeout(), ProbeTimeout()});
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
-  line->Perfdata.push_back({.label = SubjectLabel(*line) + " response time",
+  line->Perfdata.push_back({.label = ProbeLabel(ingress, hostname) + " response time",
                             .value = icinga2::PerfdataNumber(took.count()),
                             .unit = "s",
                             .min = "0"});

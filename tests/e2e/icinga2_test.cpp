@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -15,6 +16,7 @@
 
 #include "icinga2_sandbox.h"
 #include "ingress_hosts.h"
+#include "perfdata_reader.h"
 #include "private_network.h"
 #include "process.h"
 #include "scratch_files.h"
@@ -144,17 +146,29 @@ class MonitoredClusters {
     return text.substr(first, text.find_last_not_of(space) - first + 1);
   }
 
+  static std::vector<std::string> Labels(const std::vector<std::string>& perfdataTexts) {
+    std::vector<std::string> labels;
+    for (const auto& text : perfdataTexts)
+      for (const auto& item : e2e::ReadPerfdata(text)) labels.push_back(item.label);
+    return labels;
+  }
+
   static void ExpectWhatTheBinaryPrints(const e2e::IcingaService& service) {
     EXPECT_EQ(service.state, service.exitStatus);
-    // Nothing may reach Icinga as performance data: a '|' never leaves orvasse's text mode.
-    EXPECT_TRUE(service.performanceData.empty()) << service.performanceData.front();
+    // Only orvasse's own performance data may reach Icinga as such: a '|' of a line never
+    // leaves orvasse's text mode.
     EXPECT_EQ(service.output.find('|'), std::string::npos) << service.output;
     e2e::ProcessResult run = e2e::RunProcess(service.command, e2e::AgentEnvironment());
     EXPECT_EQ(run.exitCode, service.exitStatus);
     // A report on standard output, or an error on standard error, never both; Icinga 2 reads
     // the two as one stream and trims it.
     EXPECT_TRUE(run.out.empty() || run.err.empty()) << run.out << run.err;
-    EXPECT_EQ(service.output, Trimmed(run.out + run.err));
+    auto [text, perfdata] = e2e::SplitPluginOutput(Trimmed(run.out + run.err));
+    EXPECT_EQ(service.output, text);
+    const bool asked = std::find(service.command.begin(), service.command.end(), "--perfdata") != service.command.end();
+    EXPECT_EQ(!perfdata.empty(), asked && run.err.empty()) << run.out;
+    // Icinga 2 read every item the binary wrote (values such as ages move between the runs).
+    EXPECT_EQ(Labels(service.performanceData), Labels({perfdata}));
   }
 
   std::string objects_;
@@ -196,6 +210,16 @@ TEST(Icinga2, ShowsWhatTheBinaryPrintsForEveryCheck) {
   monitored.Verify();
 }
 
+TEST(Icinga2, ReadsEveryItemOfThePerformanceData) {
+  if (!e2e::Icinga2Sandbox::Installed()) GTEST_SKIP() << kNotInstalled;
+  e2e::SimCluster troubled(e2e::SimCluster::ScenarioFile("icinga2-troubled.json"));
+  MonitoredClusters monitored;
+  monitored.Cluster("k8s-graphed", troubled.kubeconfig(),
+                    "  vars.orvasse_include_ok = true\n  vars.orvasse_perfdata = true\n", {"--includeOk", "--perfdata"},
+                    {});
+  monitored.Verify();
+}
+
 // Ingress hosts are probed on ports 443 and 80 under their own names: the test servers run in a
 // private network where those names resolve, as in the ingress check's own tests.
 TEST(Icinga2, ShowsTheIngressProbesAsTheBinaryPrintsThem) {
@@ -218,7 +242,9 @@ TEST(Icinga2, ShowsTheIngressProbesAsTheBinaryPrintsThem) {
                       "unavailable or doesn't support SSL certificate: ",
          // The probe time limit is an option of the ingress check alone.
          .checkOptions = {"--ingressProbeTimeout", "2"}}}});
-  monitored.Cluster("k8s-web-healthy", healthy.kubeconfig(), "", {}, {{"ingresses", {.state = 0}}});
+  // With the certificate days and response time of every probe as performance data.
+  monitored.Cluster("k8s-web-healthy", healthy.kubeconfig(), "  vars.orvasse_perfdata = true\n", {"--perfdata"},
+                    {{"ingresses", {.state = 0}}});
   monitored.Verify();
 }
 

@@ -2,6 +2,7 @@
 // kubeconfig context, and add performance data: what the checks print and what they ask.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "perfdata_reader.h"
@@ -160,7 +161,8 @@ TEST_F(Options, PerfdataOfEveryCheckReadsBackAndLeavesTheTextAsItWas) {
       args.push_back("--perfdata");
       auto withPerfdata = Run(args);
       auto [text, perfdata] = e2e::SplitPluginOutput(withPerfdata.out);
-      EXPECT_EQ(text, plain.out) << kind;
+      std::string expected = plain.out;
+      EXPECT_EQ(withPerfdata.out, expected.insert(std::min(expected.find('\n'), expected.size()), " | " + perfdata));
       EXPECT_EQ(withPerfdata.exitCode, plain.exitCode) << kind;
       const auto items = e2e::ReadPerfdata(perfdata);
       std::map<std::string, double> counts;

@@ -1,5 +1,6 @@
 #include "perfdata_reader.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -74,11 +75,12 @@ const PerfdataValue& PerfdataItem(const std::vector<PerfdataValue>& items, const
 }
 
 std::pair<std::string, std::string> SplitPluginOutput(const std::string& out) {
-  size_t lineEnd = out.find('\n');
-  size_t bar = out.substr(0, lineEnd).find(" | ");
+  const size_t lineEnd = std::min(out.find('\n'), out.size());
+  const size_t bar = out.substr(0, lineEnd).find('|');
   if (bar == std::string::npos) return {out, ""};
-  size_t perfEnd = lineEnd == std::string::npos ? out.size() : lineEnd;
-  return {out.substr(0, bar) + out.substr(perfEnd), out.substr(bar + 3, perfEnd - bar - 3)};
+  std::string perfdata = out.substr(bar + 1, lineEnd - bar - 1);
+  perfdata.erase(0, perfdata.find_first_not_of(' '));
+  return {out.substr(0, bar) + out.substr(lineEnd), perfdata};
 }
 
 }  // namespace e2e

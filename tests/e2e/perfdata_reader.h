@@ -20,7 +20,8 @@ std::vector<PerfdataValue> ReadPerfdata(std::string_view text);
 // The item labelled label; throws when there is none.
 const PerfdataValue& PerfdataItem(const std::vector<PerfdataValue>& items, const std::string& label);
 
-// The plugin text split at the first "|" of its first line: {text, performance data}.
+// The plugin text split as Icinga 2 splits it, at the first "|" of the first line: {the text
+// with what stood before the "|" (its space included) and the later lines, the performance data}.
 std::pair<std::string, std::string> SplitPluginOutput(const std::string& out);
 
 }  // namespace e2e
