@@ -64,6 +64,21 @@ TEST(ApiPaths, PathsAndResourceNames) {
   EXPECT_EQ(net::EscapePath("/a-b_c.d~e$f&g+h,i:j;k=l@m"), "/a-b_c.d~e$f&g+h,i:j;k=l@m");
 }
 
+TEST(ApiPaths, LabelSelectorIsEscapedAsGoEscapesAQueryValue) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", ""},
+      {"app=web", "labelSelector=app%3Dweb"},
+      {"app.kubernetes.io/name=ledger,tier!=db", "labelSelector=app.kubernetes.io%2Fname%3Dledger%2Ctier%21%3Ddb"},
+      {"env in (a, b),!legacy", "labelSelector=env+in+%28a%2C+b%29%2C%21legacy"},
+      {"a-b_c.d~e+&é", "labelSelector=a-b_c.d~e%2B%26%C3%A9"},
+  };
+  for (const auto& [selector, query] : cases) {
+    auto request = kube::ListRequest(kube::resources::kJobs, "batch", selector);
+    EXPECT_EQ(request.path, "/apis/batch/v1/namespaces/batch/jobs");
+    EXPECT_EQ(request.query, query);
+  }
+}
+
 TEST(ApiPaths, NamesTheClientRefuses) {
   auto error = [](auto request) -> std::string {
     try {

@@ -180,3 +180,47 @@ TEST(ReportJson, LayoutNullListsAndEscapes) {
             "  ]\n"
             "}");
 }
+
+TEST(Perfdata, ItemsInThePluginFormat) {
+  const std::pair<PerfdataItem, std::string> cases[] = {
+      {{.label = "examined", .value = "3", .min = "0"}, "examined=3;;;0"},
+      {{.label = "shop/data space",
+        .value = PerfdataNumber(42.5),
+        .unit = "%",
+        .warning = "80",
+        .critical = "90",
+        .min = "0",
+        .max = "100"},
+       "'shop/data space'=42.5%;80;90;0;100"},
+      {{.label = "it's=odd", .value = PerfdataNumber(0.0004)}, "'it''s=odd'=0"},
+      {{.label = "days", .value = PerfdataNumber(-1.25), .warning = "21:", .critical = "14:"}, "days=-1.25;21:;14:"},
+      {{.label = "age", .value = PerfdataNumber(86400.0), .unit = "s", .critical = "86400"}, "age=86400s;;86400"},
+  };
+  for (const auto& [item, text] : cases) EXPECT_EQ(FormatPerfdata({item}), text);
+  EXPECT_EQ(PerfdataNumber(-0.0001), "0");
+  EXPECT_EQ(PerfdataNumber(0.1234), "0.123");
+}
+
+TEST(Perfdata, CountsEveryJudgedObjectAndStandsOnTheFirstLineOnly) {
+  auto check = std::make_unique<CheckReport>();
+  check->Type = "Deployments";
+  SubjectReport measured = Line("web", STATUS_OK, "shop");
+  measured.Perfdata.push_back({.label = "shop/web age", .value = "5", .unit = "s"});
+  check->AddJudged(std::move(measured), false);
+  check->AddJudged(Line("api", STATUS_CRITICAL, "shop"), false);
+  check->AddJudged(Line("db", STATUS_UNKNOWN, "shop"), false);
+  check->AddJudged(std::nullopt, false);  // examined, no line of its own
+  Report report;
+  report.AddCheckReport(std::move(check));
+  report.UpdateStatistics();
+  const std::string text = report.FormatForStdout();
+  EXPECT_EQ(text, "Deployments is Critical\n> Deployment shop/api is Critical. s\n> Deployment shop/db is Unknown. s");
+  EXPECT_EQ(report.FormatForStdout(true),
+            "Deployments is Critical | examined=4;;;0 ok=1;;;0 warning=0;;;0 critical=1;;;0 unknown=1;;;0 "
+            "'shop/web age'=5s\n> Deployment shop/api is Critical. s\n> Deployment shop/db is Unknown. s");
+  const std::string json = report.FormatJson(true);
+  EXPECT_EQ(json.substr(json.rfind("  ],\n")),
+            "  ],\n  \"Perfdata\": \"examined=4;;;0 ok=1;;;0 warning=0;;;0 critical=1;;;0 unknown=1;;;0 "
+            "'shop/web age'=5s\"\n}");
+  EXPECT_EQ(report.FormatJson().find("Perfdata"), std::string::npos);
+}
