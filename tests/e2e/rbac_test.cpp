@@ -146,6 +146,11 @@ TEST(LeastPrivilege, ClusterRoleAllowsEveryCheckAndNoMore) {
       {"check", "velerobackups"},
       {"check", "veleroschedules"},
       {"check", "volumehealth", "--nodeName", "fjord-worker-1", "--varPath", kubelet.path()},
+      {"check", "pods", "--namespace", "shop,batch"},
+      {"check", "deployments", "--excludeNamespace", "kube-*"},
+      {"check", "jobs", "--selector", "app.kubernetes.io/name=ledger"},
+      {"check", "nodes", "--selector", "node-role.kubernetes.io/control-plane"},
+      {"check", "pvs", "--namespace", "shop", "--excludeNamespace", "sh*"},
   };
   ExpectExactlyWhatIsUsed(e2e::ReadRole(Manifest("orvasse-reader.yaml"), "ClusterRole", "orvasse-reader"),
                           RequestsOf(runs));
@@ -158,6 +163,18 @@ TEST(LeastPrivilege, ClusterRoleAllowsEveryCheckAndNoMore) {
     EXPECT_TRUE(std::any_of(runs.begin(), runs.end(), [&](const auto& run) { return run[1] == check; }))
         << "check " << check << " is not run";
   }
+}
+
+TEST(LeastPrivilege, NamespacedRoleAllowsTheChecksOfItsNamespaceAndNoMore) {
+  std::vector<std::vector<std::string>> runs;
+  for (const char* check : {"daemonsets", "deployments", "ingresses", "jobs", "pods", "pvcs", "replicasets",
+                            "statefulsets", "velerobackups", "veleroschedules"})
+    runs.push_back({"check", check, "--namespace", "team-a"});
+  runs.push_back({"check", "pods", "--namespace", "team-a", "--selector", "app=web"});
+  const auto requests = RequestsOf(runs);
+  for (const auto& request : requests) EXPECT_EQ(request.ns, "team-a") << request.path;
+  ExpectExactlyWhatIsUsed(e2e::ReadRole(Manifest("orvasse-namespaced-reader.yaml"), "Role", "orvasse-reader"),
+                          requests);
 }
 
 TEST(LeastPrivilege, VolumeHealthRoleAllowsItsCheckAndNoMore) {
