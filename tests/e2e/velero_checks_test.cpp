@@ -4,6 +4,7 @@
 #include <regex>
 #include <set>
 
+#include "perfdata_reader.h"
 #include "process.h"
 #include "simcluster.h"
 
@@ -72,6 +73,25 @@ TEST_F(VeleroChecks, ScheduleRules) {
       "was at: " +
       kUtcTime);
   EXPECT_TRUE(std::regex_match(r.out, want)) << r.out;
+}
+
+TEST_F(VeleroChecks, PerfdataGivesEachScheduleItsAgeAgainstTheDayLimit) {
+  auto r = Run({"check", "veleroschedules", "--perfdata", "--namespace", "velero"});
+  EXPECT_EQ(r.exitCode, 2) << r.err;
+  const auto items = e2e::ReadPerfdata(e2e::SplitPluginOutput(r.out).second);
+  EXPECT_EQ(e2e::PerfdataItem(items, "examined").value, 3);
+  EXPECT_EQ(e2e::PerfdataItem(items, "unknown").value, 1);
+  const auto& stale = e2e::PerfdataItem(items, "velero/nightly-full age");
+  const auto& recent = e2e::PerfdataItem(items, "velero/ran-23h-ago age");
+  for (const auto* item : {&stale, &recent}) {
+    EXPECT_EQ(item->unit, "s");
+    EXPECT_EQ(item->critical, "86400");
+    EXPECT_EQ(item->min, "0");
+  }
+  EXPECT_GT(stale.value, 86400);
+  EXPECT_GT(recent.value, 23 * 3600 - 60);
+  EXPECT_LT(recent.value, 86400);
+  EXPECT_THROW(e2e::PerfdataItem(items, "velero/hourly-ledger age"), std::runtime_error) << "never ran: no age";
 }
 
 TEST_F(VeleroChecks, OneListPerNamespaceThroughTheVeleroGroup) {

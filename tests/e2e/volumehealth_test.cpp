@@ -250,6 +250,18 @@ TEST_F(VolumeHealthCheck, ThresholdsPluginPathAndVerboseFigures) {
        "VolumeHealth is Ok" +
            Line("Ok", "pv-a", "Volume usage is OK. Used disk 60.00%, Inodes: 10.00%", mountPath, "va-a", tail),
        0},
+      {{"--usedWarning", "50", "--perfdata"},
+       "VolumeHealth is Warning | examined=1;;;0 ok=0;;;0 warning=1;;;0 critical=0;;;0 unknown=0;;;0 "
+       "'shop/data-pv-a space'=60%;50;90;0;100 'shop/data-pv-a inodes'=10%;50;90;0;100" +
+           Line("Warning", "pv-a", "Volume usage is warning. Usage: 60.00%, Inodes: 10.00%", mountPath, "va-a", tail),
+       1},
+      // Only volumes claimed in the namespaces named and not excluded.
+      {{"--namespace", "batch,shop", "--excludeNamespace", "s*"}, "VolumeHealth is Ok", 0},
+      {{"--namespace", "batch"}, "VolumeHealth is Ok", 0},
+      {{"-n", "shop"},
+       "VolumeHealth is Ok" +
+           Line("Ok", "pv-a", "Volume usage is OK. Used disk 60.00%, Inodes: 10.00%", mountPath, "va-a", tail),
+       0},
       {{"-v"},
        "Preparing check data ...\nconverting check data for stdout ...\nVolumeHealth is Ok" +
            Line("Ok", "pv-a", "Volume usage is OK. Used disk 60.00%, Inodes: 10.00%", mountPath, "va-a",
