@@ -26,12 +26,14 @@ void AddOptionNames(const Option& option, const std::string& prefix, std::vector
     candidates.push_back(name + "\t" + option.help);
 }
 
-// Options not given yet, inherited ones first; with onlyRequired, just the required ones.
+// Options not given yet (a repeatable one always), inherited ones first; with onlyRequired,
+// just the required ones.
 std::vector<std::string> OptionCandidates(const Command& command, const std::string& prefix, bool onlyRequired) {
   std::vector<std::string> candidates;
   for (const auto& options : {command.InheritedOptions(), command.LocalOptions()})
     for (const Option* option : options)
-      if (!option->changed && (option->required || !onlyRequired)) AddOptionNames(*option, prefix, candidates);
+      if ((!option->changed || option->kind == Option::Kind::StringList) && (option->required || !onlyRequired))
+        AddOptionNames(*option, prefix, candidates);
   return candidates;
 }
 

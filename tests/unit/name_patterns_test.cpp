@@ -1,6 +1,7 @@
 // Shell-style patterns on namespace names, and the comma-separated values of repeatable options.
 #include <gtest/gtest.h>
 
+#include "cli/complete.h"
 #include "cli/help.h"
 #include "cli_test_tree.h"
 #include "support/csv_record.h"
@@ -81,6 +82,13 @@ TEST(StringListOption, RepeatsAndSplitsAndReadsAsStringsInHelp) {
   EXPECT_EQ(names, (std::vector<std::string>{"a", "b", "c", "d", "e,f"}));
   EXPECT_NE(cli::UsageText(t.Find({"group"})).find("\n  -n, --name strings   names to use\n"), std::string::npos)
       << cli::UsageText(t.Find({"group"}));
+
+  // Unlike other options, a repeatable one is offered again once given.
+  CliTestTree again;
+  again.Find({"group"}).AddStringListOption("name", "n", "names to use", &names);
+  again.Execute({"help"});
+  EXPECT_EQ(cli::FormatCompletion(cli::Complete(*again.root, {"group", "plain", "-n", "a", "--all", "--"}), false),
+            "--config\n--json\n--name\n--verbose\n--help\n:4\n");
 
   CliTestTree bad;
   bad.Find({"group"}).AddStringListOption("name", "n", "names to use", &names);
