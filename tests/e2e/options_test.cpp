@@ -35,7 +35,7 @@ class Options : public ::testing::Test {
 e2e::SimCluster* Options::sim_ = nullptr;
 
 const char* const kCheckedKinds[] = {"pods", "deployments", "daemonsets", "replicasets", "statefulsets",
-                                     "jobs", "nodes",       "pvcs",       "pvs"};
+                                     "jobs", "nodes",       "pvcs",       "pvs",         "ingresses"};
 
 TEST_F(Options, FiltersNarrowTheChecksAndNamedNamespacesAreNotListed) {
   struct Case {

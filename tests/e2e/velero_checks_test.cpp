@@ -94,6 +94,19 @@ TEST_F(VeleroChecks, PerfdataGivesEachScheduleItsAgeAgainstTheDayLimit) {
   EXPECT_THROW(e2e::PerfdataItem(items, "velero/hourly-ledger age"), std::runtime_error) << "never ran: no age";
 }
 
+TEST_F(VeleroChecks, SelectorGoesWithEveryVeleroList) {
+  for (const char* check : {"velerobackups", "veleroschedules"}) {
+    sim_->ClearRequests();
+    auto r = Run({"check", check, "--selector", "velero.io/storage-location=nowhere"});
+    EXPECT_EQ(r.out, check == std::string("velerobackups") ? "VeleroBackups is Ok" : "VeleroSchedules is Ok");
+    auto requests = sim_->Requests();
+    ASSERT_EQ(requests.size(), 4U) << check;  // the namespaces, then one list in each of the three
+    EXPECT_EQ(requests.front().query, "");
+    for (size_t i = 1; i < requests.size(); ++i)
+      EXPECT_EQ(requests[i].query, "labelSelector=velero.io%2Fstorage-location%3Dnowhere") << requests[i].path;
+  }
+}
+
 TEST_F(VeleroChecks, OneListPerNamespaceThroughTheVeleroGroup) {
   sim_->ClearRequests();
   auto r = Run({"check", "veleroschedules"});
