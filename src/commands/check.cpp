@@ -17,8 +17,10 @@
 #include "commands/check_velero_backups.h"
 #include "commands/check_velero_schedules.h"
 #include "commands/check_volume_health.h"
+#include "commands/end_run.h"
 #include "commands/kubeconfig.h"
 #include "commands/root.h"
+#include "commands/run_deadline.h"
 #include "common/check_data_container.h"
 #include "icinga2/report.h"
 #include "kube/api/client.h"
@@ -34,6 +36,10 @@ bool OutputJson = false;
 namespace {
 
 void PrepareCheckData(cli::Command&, const std::vector<std::string>&) {
+  if (runTimeoutSeconds < 0)
+    EndRunWithError(support::Sprintf("invalid value %lld for --timeout: must be 0 (no limit) or more seconds",
+                                     static_cast<long long>(runTimeoutSeconds)));
+  StartRunDeadline(runTimeoutSeconds);
   if (Verbose) support::WriteStdout("Preparing check data ...\n");
   auto [config, client] = GetKubeConfig();
   common::CheckData = common::NewCheckDataStruct(std::move(client), std::move(config));
@@ -52,6 +58,7 @@ void PrepareCheckData(cli::Command&, const std::vector<std::string>&) {
 }
 
 void RenderCheckData(cli::Command&, const std::vector<std::string>&) {
+  ClaimRunOutput();
   if (Verbose) support::WriteStdout("converting check data for stdout ...\n");
   icinga2::Report& report = common::CheckData->GetReport();
   report.UpdateStatistics();
@@ -77,6 +84,10 @@ void AddCheckCmd(cli::Command& rootCmd) {
                                      "Execute checks against cluster including or excluding several namespaces");
   checkCmd->AddBoolOption("includeOk", "a", false, "include all results in message, including OK results", &IncludeOK);
   checkCmd->AddBoolOption("outputJson", "j", false, "output json instead of icinga2 formatted message", &OutputJson);
+  checkCmd->AddIntOption("timeout", "", 0,
+                         "the time limit in seconds for the whole check; when it passes the check is Unknown (exit "
+                         "status 3); 0 means no limit",
+                         &runTimeoutSeconds);
   checkCmd->PersistentPreRun = PrepareCheckData;
   checkCmd->PersistentPostRun = RenderCheckData;
 

@@ -22,8 +22,7 @@ icinga2::Status StatusForVolumePhase(const std::string& phase) {
 void RegisterCheckPVsCmd(cli::Command& checkCmd) { AddCheckCommand(checkCmd, "pvs", CheckPVs); }
 
 void CheckPVs(common::CheckDataContainer& container) {
-  auto checkReport = std::make_unique<icinga2::CheckReport>();
-  checkReport->Type = "PVs";
+  auto checkReport = NewCheckReport("PVs");
   for (const auto& volume : container.Client->ListPersistentVolumes()) {
     if (auto line = JudgePV(volume, container.IncludeOk)) checkReport->AddSubjectReport(std::move(*line));
   }
