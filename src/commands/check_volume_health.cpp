@@ -2,6 +2,7 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <memory>
@@ -181,7 +182,8 @@ void CheckVolumeHealth(common::CheckDataContainer& container) {
                                      static_cast<long long>(statfsTimeoutSeconds)));
   auto checkReport = NewCheckReport("VolumeHealth");
   const VolumeHealthSettings settings = SettingsFromOptions();
-  const support::DiskFileSystem disk(std::chrono::seconds(10), std::chrono::seconds(settings.statfsTimeoutSeconds));
+  const support::DiskFileSystem disk(
+      std::chrono::seconds(10), std::chrono::seconds(std::min(settings.statfsTimeoutSeconds, kLongestLimitSeconds)));
   const auto attachments = container.Client->ListVolumeAttachments();
   const VolumeHandleDict index = buildVolumeHandleDict(settings.pluginRoot, disk);
   for (const auto& attachment : attachments) {

@@ -3,6 +3,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <memory>
@@ -71,7 +72,7 @@ void StartRunDeadline(int64_t seconds) {
   if (seconds <= 0) return;
   timespec deadline{};
   clock_gettime(CLOCK_MONOTONIC, &deadline);
-  deadline.tv_sec += static_cast<time_t>(seconds);
+  deadline.tv_sec += static_cast<time_t>(std::min(seconds, kLongestLimitSeconds));
   std::thread([deadline, seconds] {
     SleepUntil(deadline);
     if (outputClaimed.exchange(true)) return;  // the run is writing its result

@@ -13,6 +13,10 @@ namespace commands {
 
 extern int64_t runTimeoutSeconds;
 
+// Limits in seconds beyond a century count as a century, so that no clock arithmetic
+// overflows; in effect they are no limit.
+constexpr int64_t kLongestLimitSeconds = 100LL * 365 * 24 * 3600;
+
 // Starts the watchdog for a limit of seconds; 0 means no limit and starts nothing.
 void StartRunDeadline(int64_t seconds);
 

@@ -44,7 +44,7 @@ TEST(RunTimeout, AStalledApiServerEndsTheRunUnknownAtTheLimit) {
 TEST(RunTimeout, ARunWithinItsLimitPrintsWhatItPrintsWithoutOne) {
   e2e::SimCluster sim(e2e::SimCluster::ScenarioFile("default-pods.json"));
   auto without = Check(sim, {"pods", "--includeOk"});
-  for (const char* limit : {"0", "30"}) {
+  for (const char* limit : {"0", "30", "9223372036854775807"}) {
     auto r = Check(sim, {"pods", "--includeOk", "--timeout", limit});
     EXPECT_EQ(r.out, without.out) << limit;
     EXPECT_EQ(r.err, without.err) << limit;

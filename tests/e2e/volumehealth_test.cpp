@@ -396,7 +396,7 @@ TEST_F(VolumeHealthCheck, AMountWhoseStatfsNeverAnswers) {
        2},
       // The run's limit comes first.
       {{"--timeout", "1"}, timedOut, 3},
-      {{"--timeout", "1", "--statfsTimeout", "5", "--includeOk"}, timedOut, 3},
+      {{"--timeout", "1", "--statfsTimeout", "9223372036854775807", "--includeOk"}, timedOut, 3},
   };
   for (const auto& c : cases) {
     std::vector<std::string> args{"--nodeName", "node-1", "--varPath", kubelet_};
