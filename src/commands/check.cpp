@@ -84,9 +84,7 @@ void AddCheckCmd(cli::Command& rootCmd) {
                                      "Execute checks against cluster including or excluding several namespaces");
   checkCmd->AddBoolOption("includeOk", "a", false, "include all results in message, including OK results", &IncludeOK);
   checkCmd->AddBoolOption("outputJson", "j", false, "output json instead of icinga2 formatted message", &OutputJson);
-  checkCmd->AddIntOption("timeout", "", 0,
-                         "the time limit in seconds for the whole check; when it passes the check is Unknown (exit "
-                         "status 3); 0 means no limit",
+  checkCmd->AddIntOption("timeout", "", 0, "the time limit in seconds for the whole check, 0 for none",
                          &runTimeoutSeconds);
   checkCmd->PersistentPreRun = PrepareCheckData;
   checkCmd->PersistentPostRun = RenderCheckData;

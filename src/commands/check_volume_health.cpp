@@ -169,9 +169,7 @@ void RegisterCheckVolumeHealthCmd(cli::Command& checkCmd) {
   command.AddStringOption("csiPVPluginPath", "", "/plugins/kubernetes.io/csi", "plugin path infix", &csiPVPluginPath);
   command.AddIntOption("usedWarning", "", 80, "free disk warning threshold in percent", &usedPctWarning);
   command.AddIntOption("usedCritical", "", 90, "free disk critical threshold in percent", &usedPctCritical);
-  command.AddIntOption("statfsTimeout", "", 10,
-                       "the time limit in seconds for the file-system queries of each volume; a volume whose mount "
-                       "does not answer in time is Critical",
+  command.AddIntOption("statfsTimeout", "", 10, "the time limit in seconds for stat and statfs of each volume mount",
                        &statfsTimeoutSeconds);
   command.MarkOptionRequired("nodeName");
 }

@@ -595,13 +595,13 @@ TEST_F(IngressCheck, TheRunsLimitEndsItWhileProbesHang) {
   tls.name = "hang-tls";
   Start(Scenario({Plain("hang-http", "hang.test"), tls}));
   for (bool json : {false, true}) {
-    std::vector<std::string> options{"--timeout", "2", "--ingressProbeTimeout", "30"};
+    std::vector<std::string> options{"--timeout", "3", "--ingressProbeTimeout", "30"};
     if (json) options.push_back("--outputJson");
     auto r = Check(options, std::chrono::seconds(20));
     EXPECT_FALSE(r.timedOut);
     EXPECT_EQ(r.exitCode, 3);
     EXPECT_EQ(r.err, "");
-    const std::string line = "Timed out after 2 s, still waiting for 2 ingress probes";
+    const std::string line = "Timed out after 3 s, still waiting for 2 ingress probes";
     if (json) {
       EXPECT_THAT(r.out, HasSubstr("\"Type\": \"Ingresses\",\n      \"IC2Status\": 3,\n      \"Summary\": \"" + line));
     } else {
