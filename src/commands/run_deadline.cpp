@@ -8,9 +8,11 @@
 #include <cerrno>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "commands/check.h"
+#include "commands/end_run.h"
 #include "icinga2/report.h"
 #include "support/output.h"
 #include "support/printf.h"
@@ -73,11 +75,15 @@ void StartRunDeadline(int64_t seconds) {
   timespec deadline{};
   clock_gettime(CLOCK_MONOTONIC, &deadline);
   deadline.tv_sec += static_cast<time_t>(std::min(seconds, kLongestLimitSeconds));
-  std::thread([deadline, seconds] {
-    SleepUntil(deadline);
-    if (outputClaimed.exchange(true)) return;  // the run is writing its result
-    EndRunAtDeadline(seconds);
-  }).detach();
+  try {
+    std::thread([deadline, seconds] {
+      SleepUntil(deadline);
+      if (outputClaimed.exchange(true)) return;  // the run is writing its result
+      EndRunAtDeadline(seconds);
+    }).detach();
+  } catch (const std::system_error& e) {
+    EndRunWithError(std::string("cannot start the timer of --timeout: ") + e.what());
+  }
 }
 
 void NameCheckForDeadline(std::string_view reportType) { CopyInto(checkName, sizeof checkName, reportType); }
