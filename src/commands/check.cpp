@@ -18,8 +18,10 @@
 #include "commands/check_velero_backups.h"
 #include "commands/check_velero_schedules.h"
 #include "commands/check_volume_health.h"
+#include "commands/end_run.h"
 #include "commands/kubeconfig.h"
 #include "commands/root.h"
+#include "commands/run_deadline.h"
 #include "common/check_data_container.h"
 #include "icinga2/report.h"
 #include "kube/api/client.h"
@@ -77,6 +79,10 @@ void RefuseBadPatterns(const std::vector<std::string>& patterns) {
 void PrepareCheckData(cli::Command& command, const std::vector<std::string>&) {
   RefuseInapplicableOptions(command);
   RefuseBadPatterns(ExcludedNamespaces);
+  if (runTimeoutSeconds < 0)
+    EndRunWithError(support::Sprintf("invalid value %lld for --timeout: must be 0 (no limit) or more seconds",
+                                     static_cast<long long>(runTimeoutSeconds)));
+  StartRunDeadline(runTimeoutSeconds);
   if (Verbose) support::WriteStdout("Preparing check data ...\n");
   auto [config, client] = GetKubeConfig();
   client->SetLabelSelector(LabelSelector);
@@ -98,6 +104,7 @@ void PrepareCheckData(cli::Command& command, const std::vector<std::string>&) {
 }
 
 void RenderCheckData(cli::Command&, const std::vector<std::string>&) {
+  ClaimRunOutput();
   if (Verbose) support::WriteStdout("converting check data for stdout ...\n");
   icinga2::Report& report = common::CheckData->GetReport();
   report.UpdateStatistics();
@@ -135,6 +142,8 @@ void AddCheckCmd(cli::Command& rootCmd) {
                             "label selector sent with each list of checked objects, e.g. 'app=web,tier!=db'",
                             &LabelSelector);
   checkCmd->AddBoolOption("perfdata", "", false, "append performance data for graphs", &Perfdata);
+  checkCmd->AddIntOption("timeout", "", 0, "the time limit in seconds for the whole check, 0 for none",
+                         &runTimeoutSeconds);
   checkCmd->PersistentPreRun = PrepareCheckData;
   checkCmd->PersistentPostRun = RenderCheckData;
 

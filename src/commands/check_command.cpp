@@ -3,7 +3,9 @@
 #include <memory>
 
 #include "cli/command.h"
+#include "commands/run_deadline.h"
 #include "common/check_data_container.h"
+#include "icinga2/report_check.h"
 
 namespace commands {
 
@@ -11,6 +13,13 @@ cli::Command& AddCheckCommand(cli::Command& checkCmd, const std::string& use, Ch
   auto command = std::make_unique<cli::Command>(use);
   command->Run = [check](cli::Command&, const std::vector<std::string>&) { check(*common::CheckData); };
   return checkCmd.AddCommand(std::move(command));
+}
+
+std::unique_ptr<icinga2::CheckReport> NewCheckReport(const std::string& reportType) {
+  NameCheckForDeadline(reportType);
+  auto report = std::make_unique<icinga2::CheckReport>();
+  report->Type = reportType;
+  return report;
 }
 
 }  // namespace commands

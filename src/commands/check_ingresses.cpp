@@ -118,8 +118,7 @@ void CheckIngresses(common::CheckDataContainer& checks) {
   if (ingressProbeTimeoutSeconds < 1)
     EndRunWithError(support::Sprintf("invalid value %lld for --ingressProbeTimeout: must be at least 1 second",
                                      static_cast<long long>(ingressProbeTimeoutSeconds)));
-  auto checkReport = std::make_unique<icinga2::CheckReport>();
-  checkReport->Type = "Ingresses";
+  auto checkReport = NewCheckReport("Ingresses");
   ProbeFanOut fanOut(*checkReport, checks.IncludeOk);
   try {
     auto namespaces = checks.GetNamespaces();

@@ -31,8 +31,7 @@ std::optional<std::string> NodeConditionEntry(const kube::Condition& condition) 
 void RegisterCheckNodesCmd(cli::Command& checkCmd) { AddCheckCommand(checkCmd, "nodes", CheckNodes); }
 
 void CheckNodes(common::CheckDataContainer& container) {
-  auto checkReport = std::make_unique<icinga2::CheckReport>();
-  checkReport->Type = "Nodes";
+  auto checkReport = NewCheckReport("Nodes");
   for (const auto& node : container.Client->ListNodes()) {
     checkReport->AddJudged(JudgeNode(node, true), container.IncludeOk);
   }

@@ -22,8 +22,7 @@ icinga2::Status StatusForVolumePhase(const std::string& phase) {
 void RegisterCheckPVsCmd(cli::Command& checkCmd) { AddCheckCommand(checkCmd, "pvs", CheckPVs); }
 
 void CheckPVs(common::CheckDataContainer& container) {
-  auto checkReport = std::make_unique<icinga2::CheckReport>();
-  checkReport->Type = "PVs";
+  auto checkReport = NewCheckReport("PVs");
   for (const auto& volume : container.Client->ListPersistentVolumes()) {
     if (!container.Namespaces.IncludesClaimIn(volume.claimRef ? volume.claimRef->namespace_ : "")) continue;
     checkReport->AddJudged(JudgePV(volume, true), container.IncludeOk);

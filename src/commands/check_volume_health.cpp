@@ -2,12 +2,16 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <memory>
 
 #include "cli/command.h"
 #include "commands/check_command.h"
+#include "commands/end_run.h"
 #include "commands/root.h"
+#include "commands/run_deadline.h"
 #include "commands/volume_usage.h"
 #include "common/check_data_container.h"
 #include "icinga2/perfdata.h"
@@ -25,6 +29,7 @@ std::string varLibKubeletPath;
 std::string csiPVPluginPath;
 int64_t usedPctWarning = 0;
 int64_t usedPctCritical = 0;
+int64_t statfsTimeoutSeconds = 10;
 
 namespace {
 
@@ -49,11 +54,16 @@ std::optional<VolDataJson> DecodeVolDataJson(simdjson::dom::parser& parser, std:
   return data;
 }
 
-// Empty when the mount path can be queried, otherwise the reason it cannot.
-std::string MountPathProblem(const std::string& mountPath, const support::FileSystem& files) {
-  int error = files.Stat(mountPath).error;
+// What a file-system call on path that gave no answer in time says.
+std::string NoAnswerText(const char* call, const std::string& path, int64_t limitSeconds) {
+  return support::Sprintf("%s %s: no answer within %lld s", call, path.c_str(), static_cast<long long>(limitSeconds));
+}
+
+// Empty when the mount path's stat gave no error, otherwise the reason it cannot be queried.
+std::string MountPathProblem(const std::string& mountPath, int error, int64_t limitSeconds) {
   if (error == 0) return "";
   if (error == ENOENT) return "Volume handle directory does not exist";
+  if (error == support::kNoAnswer) return NoAnswerText("stat", mountPath, limitSeconds);
   return "Failed to open path to CSI mount path, " + support::PathErrorText("stat", mountPath, error);
 }
 
@@ -62,6 +72,7 @@ VolumeHealthSettings SettingsFromOptions() {
           .pluginRoot = varLibKubeletPath + csiPVPluginPath,
           .usedWarning = usedPctWarning,
           .usedCritical = usedPctCritical,
+          .statfsTimeoutSeconds = statfsTimeoutSeconds,
           .verbose = Verbose};
 }
 
@@ -104,8 +115,19 @@ icinga2::SubjectReport JudgeVolume(const kube::VolumeAttachment& attachment, con
     if (handle.empty()) {
       problem = "Volume handle not specified";
     } else {
-      if (auto found = index.find(handle); found != index.end()) mountPath = found->second + "/globalmount/" + handle;
-      problem = MountPathProblem(mountPath, files);
+      const auto found = index.find(handle);
+      if (found != index.end()) mountPath = found->second + "/globalmount/" + handle;
+      int error = files.Stat(mountPath).error;
+      if (found != index.end() && error == ENOENT) {
+        // Current kubelets stage the volume at the folder's globalmount itself, with no
+        // handle below it; the handle's path still wins wherever it exists.
+        const std::string staging = found->second + "/globalmount";
+        if (int stagingError = files.Stat(staging).error; stagingError != ENOENT) {
+          mountPath = staging;
+          error = stagingError;
+        }
+      }
+      problem = MountPathProblem(mountPath, error, settings.statfsTimeoutSeconds);
     }
   }
 
@@ -129,7 +151,8 @@ icinga2::SubjectReport JudgeVolume(const kube::VolumeAttachment& attachment, con
   support::FileSystemStats stats;
   if (int error = files.StatFileSystem(mountPath, stats); error != 0) {
     line.IC2Status = icinga2::STATUS_CRITICAL;
-    line.Summary = "Disk stat failed with err: " + support::ErrnoText(error);
+    line.Summary = error == support::kNoAnswer ? NoAnswerText("statfs", mountPath, settings.statfsTimeoutSeconds)
+                                               : "Disk stat failed with err: " + support::ErrnoText(error);
     return line;
   }
   UsageJudgement usage = JudgeUsage(stats, settings.usedWarning, settings.usedCritical, settings.verbose);
@@ -157,14 +180,19 @@ void RegisterCheckVolumeHealthCmd(cli::Command& checkCmd) {
   command.AddStringOption("csiPVPluginPath", "", "/plugins/kubernetes.io/csi", "plugin path infix", &csiPVPluginPath);
   command.AddIntOption("usedWarning", "", 80, "free disk warning threshold in percent", &usedPctWarning);
   command.AddIntOption("usedCritical", "", 90, "free disk critical threshold in percent", &usedPctCritical);
+  command.AddIntOption("statfsTimeout", "", 10, "the time limit in seconds for stat and statfs of each volume mount",
+                       &statfsTimeoutSeconds);
   command.MarkOptionRequired("nodeName");
 }
 
 void CheckVolumeHealth(common::CheckDataContainer& container) {
-  auto checkReport = std::make_unique<icinga2::CheckReport>();
-  checkReport->Type = "VolumeHealth";
+  if (statfsTimeoutSeconds < 1)
+    EndRunWithError(support::Sprintf("invalid value %lld for --statfsTimeout: must be at least 1 second",
+                                     static_cast<long long>(statfsTimeoutSeconds)));
+  auto checkReport = NewCheckReport("VolumeHealth");
   const VolumeHealthSettings settings = SettingsFromOptions();
-  const support::DiskFileSystem disk;
+  const support::DiskFileSystem disk(
+      std::chrono::seconds(10), std::chrono::seconds(std::min(settings.statfsTimeoutSeconds, kLongestLimitSeconds)));
   const auto attachments = container.Client->ListVolumeAttachments();
   const VolumeHandleDict index = buildVolumeHandleDict(settings.pluginRoot, disk);
   for (const auto& attachment : attachments) {
@@ -174,7 +202,9 @@ void CheckVolumeHealth(common::CheckDataContainer& container) {
     const kube::PersistentVolume volume = container.Client->GetPersistentVolume(*attachment.persistentVolumeName);
     if (volume.phase != "Bound") continue;
     if (!container.Namespaces.IncludesClaimIn(volume.claimRef ? volume.claimRef->namespace_ : "")) continue;
+    WaitingFor("the file system of volume " + volume.name);
     checkReport->AddJudged(JudgeVolume(attachment, volume, index, settings, disk), true);
+    WaitingFor("the API server");
   }
   container.GetReport().AddCheckReport(std::move(checkReport));
 }

@@ -29,6 +29,7 @@ extern std::string varLibKubeletPath;
 extern std::string csiPVPluginPath;
 extern int64_t usedPctWarning;
 extern int64_t usedPctCritical;
+extern int64_t statfsTimeoutSeconds;
 
 // The members of a volume directory's vol_data.json that the check reads.
 struct VolDataJson {
@@ -53,10 +54,13 @@ struct VolumeHealthSettings {
   std::string pluginRoot;
   int64_t usedWarning = 80;
   int64_t usedCritical = 90;
+  int64_t statfsTimeoutSeconds = 10;  // the limit files enforces on stat and statfs, named in the texts
   bool verbose = false;
 };
 
-// The line for a bound volume attached to this node, its mount path examined through files.
+// The line for a bound volume attached to this node, its mount path examined through files:
+// {volume folder}/globalmount/{handle} where it exists, else the kubelet's staging folder
+// {volume folder}/globalmount where that exists, else the handle's path.
 icinga2::SubjectReport JudgeVolume(const kube::VolumeAttachment& attachment, const kube::PersistentVolume& volume,
                                    const VolumeHandleDict& index, const VolumeHealthSettings& settings,
                                    const support::FileSystem& files);

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "commands/check_command.h"
 #include "common/check_data_container.h"
 #include "icinga2/report.h"
 #include "kube/api/client.h"
@@ -10,8 +11,7 @@ namespace commands {
 
 void WalkNamespaces(common::CheckDataContainer& container, const std::string& reportType, kube::NamespacedList kind,
                     const PerNamespaceCheck& checkNamespace) {
-  auto checkReport = std::make_unique<icinga2::CheckReport>();
-  checkReport->Type = reportType;
+  auto checkReport = NewCheckReport(reportType);
   auto namespaces = container.GetNamespaces();
   auto prefetch = container.Client->PrefetchLists(kind, namespaces);
   for (const auto& ns : namespaces) checkNamespace(ns.name, *checkReport);

@@ -6,6 +6,7 @@
 #include <optional>
 #include <system_error>
 
+#include "commands/run_deadline.h"
 #include "icinga2/report_check.h"
 #include "support/error.h"
 
@@ -66,6 +67,7 @@ ProbeFanOut::~ProbeFanOut() { Finish(); }
 
 void ProbeFanOut::Start(Probe probe) {
   guard_.acquire();
+  ProbeStarted();
   queues_->probes.Send(std::move(probe));
   // Workers are kept and reused: one more only while every existing one may be busy.
   if (++started_ > workers_.size() && workers_.size() < kMaxParallel) {
@@ -80,6 +82,7 @@ void ProbeFanOut::Start(Probe probe) {
 void ProbeFanOut::Finish() {
   if (finished_) return;
   finished_ = true;
+  WaitingFor("");  // only the probes now
   queues_->probes.Close();
   for (auto& worker : workers_) worker.join();
   queues_->lines.Close();
@@ -88,7 +91,9 @@ void ProbeFanOut::Finish() {
 
 void ProbeFanOut::Work() {
   while (auto probe = queues_->probes.Receive()) {
-    if (auto line = (*probe)()) queues_->lines.Send(std::move(line));
+    auto line = (*probe)();
+    ProbeEnded();
+    if (line) queues_->lines.Send(std::move(line));
     guard_.release();  // only after the line is handed over
   }
 }

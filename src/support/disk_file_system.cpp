@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "support/child_call.h"
 #include "support/error.h"
 #include "support/os_error.h"
 
@@ -124,9 +125,13 @@ std::vector<DirectoryEntry> DiskFileSystem::ListDirectory(const std::string& pat
 
 PathStatus DiskFileSystem::Stat(const std::string& path) const {
   if (HasNul(path)) return {.error = EINVAL};
-  struct stat st {};
-  if (stat(path.c_str(), &st) != 0) return {.error = errno};
-  return {.isDirectory = S_ISDIR(st.st_mode)};
+  auto query = [&path] {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) return PathStatus{.error = errno};
+    return PathStatus{.isDirectory = S_ISDIR(st.st_mode)};
+  };
+  if (!mountWait_) return query();
+  return CallInChild<PathStatus>(*mountWait_, query).value_or(PathStatus{.error = kNoAnswer});
 }
 
 std::optional<std::string> DiskFileSystem::ReadRegularFile(const std::string& path) const {
@@ -158,8 +163,19 @@ std::string DiskFileSystem::ReadWholeFile(const std::string& path) const {
 
 int DiskFileSystem::StatFileSystem(const std::string& path, FileSystemStats& stats) const {
   if (HasNul(path)) return EINVAL;
-  struct statfs raw {};
-  if (statfs(path.c_str(), &raw) != 0) return errno;
+  struct Answer {
+    int error;
+    struct statfs raw;
+  };
+  auto query = [&path] {
+    Answer answer{};
+    answer.error = statfs(path.c_str(), &answer.raw) == 0 ? 0 : errno;
+    return answer;
+  };
+  const auto answer = mountWait_ ? CallInChild<Answer>(*mountWait_, query) : query();
+  if (!answer) return kNoAnswer;
+  if (answer->error != 0) return answer->error;
+  const struct statfs& raw = answer->raw;
   stats.Type = static_cast<int64_t>(raw.f_type);
   stats.Bsize = static_cast<int64_t>(raw.f_bsize);
   stats.Blocks = raw.f_blocks;

@@ -1,6 +1,7 @@
 #pragma once
 // The file-system queries answered by the local disk.
 #include <chrono>
+#include <optional>
 
 #include "support/file_system.h"
 
@@ -10,7 +11,11 @@ class DiskFileSystem : public FileSystem {
  public:
   // ReadWholeFile reads a pipe or device (a FIFO, <(cat config)) for at most streamWait and
   // 64 MiB, so that one nobody writes to never hangs the run.
-  explicit DiskFileSystem(std::chrono::milliseconds streamWait = std::chrono::seconds(10)) : streamWait_(streamWait) {}
+  // Stat and StatFileSystem wait at most mountWait for their answer where it is set (for
+  // paths on mounts that may hang); they give kNoAnswer then.
+  explicit DiskFileSystem(std::chrono::milliseconds streamWait = std::chrono::seconds(10),
+                          std::optional<std::chrono::milliseconds> mountWait = std::nullopt)
+      : streamWait_(streamWait), mountWait_(mountWait) {}
 
   std::vector<DirectoryEntry> ListDirectory(const std::string& path) const override;
   PathStatus Stat(const std::string& path) const override;
@@ -20,6 +25,7 @@ class DiskFileSystem : public FileSystem {
 
  private:
   std::chrono::milliseconds streamWait_;
+  std::optional<std::chrono::milliseconds> mountWait_;
 };
 
 }  // namespace support

@@ -17,7 +17,7 @@ struct DirectoryEntry {
 
 // What stat(2) tells, following symbolic links.
 struct PathStatus {
-  int error = 0;  // 0 when the path can be examined, otherwise the errno
+  int error = 0;  // 0 when the path can be examined, otherwise the errno (or kNoAnswer)
   bool isDirectory = false;
 };
 
@@ -37,6 +37,10 @@ struct FileSystemStats {
   int64_t Spare[4] = {0, 0, 0, 0};
 };
 
+// The errno-like result of a stat or statfs that gave no answer within its time limit, as a
+// hung network or FUSE mount does; never a real errno.
+constexpr int kNoAnswer = -1;
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -55,7 +59,7 @@ class FileSystem {
   // "read <path>: ...", in Go's words).
   virtual std::string ReadWholeFile(const std::string& path) const = 0;
 
-  // statfs(2) on path into stats: 0 when it succeeds, otherwise the errno.
+  // statfs(2) on path into stats: 0 when it succeeds, otherwise the errno (or kNoAnswer).
   virtual int StatFileSystem(const std::string& path, FileSystemStats& stats) const = 0;
 };
 

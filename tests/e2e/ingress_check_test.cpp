@@ -590,6 +590,26 @@ TEST_F(IngressCheck, AListingErrorEndsTheRunWhileProbesAreInFlight) {
   std::cout << "ended after " << seconds << " s with two 30 s probes in flight\n";
 }
 
+TEST_F(IngressCheck, TheRunsLimitEndsItWhileProbesHang) {
+  TestIngress tls = Tls("hang.test");
+  tls.name = "hang-tls";
+  Start(Scenario({Plain("hang-http", "hang.test"), tls}));
+  for (bool json : {false, true}) {
+    std::vector<std::string> options{"--timeout", "3", "--ingressProbeTimeout", "30"};
+    if (json) options.push_back("--outputJson");
+    auto r = Check(options, std::chrono::seconds(20));
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_EQ(r.err, "");
+    const std::string line = "Timed out after 3 s, still waiting for 2 ingress probes";
+    if (json) {
+      EXPECT_THAT(r.out, HasSubstr("\"Type\": \"Ingresses\",\n      \"IC2Status\": 3,\n      \"Summary\": \"" + line));
+    } else {
+      EXPECT_EQ(r.out, "Ingresses is Unknown\n" + line);
+    }
+  }
+}
+
 TEST_F(IngressCheck, RefusesAProbeTimeoutBelowOneSecond) {
   Start(Scenario({Plain("p", "plain.test")}));
   auto r = Check({"--ingressProbeTimeout", "0"});

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "hung_mount.h"
 #include "mount_namespace.h"
 #include "process.h"
 #include "scratch_files.h"
@@ -69,6 +70,33 @@ class VolumeHealthCheck : public ::testing::Test {
 
   std::string DefaultPath(const std::string& volume) const { return root_ + "/pv/" + volume + "/globalmount"; }
 
+  // The volumes of volumehealth-layouts.json but pv-hung: pv-handle as older kubelets mount
+  // it (the handle's folder below globalmount), pv-staging as current ones do (globalmount
+  // itself), pv-both with both, where the handle's path wins.
+  void MountLayouts() {
+    const std::string driver = root_ + "/driver.longhorn.io";
+    VolData(driver + "/h1", "vol-handle");
+    VolumeFileSystem(driver + "/h1/globalmount/vol-handle", 100, 100, 10, 10);
+    VolData(driver + "/s1", "vol-staging");
+    VolumeFileSystem(driver + "/s1/globalmount", 100, 100, 20, 20);
+    VolData(driver + "/b1", "vol-both");
+    VolumeFileSystem(driver + "/b1/globalmount", 100, 100, 95, 10);
+    VolumeFileSystem(driver + "/b1/globalmount/vol-both", 100, 100, 30, 30);
+  }
+
+  // The lines MountLayouts gives, all OK.
+  std::string LayoutLines() const {
+    const std::string driver = root_ + "/driver.longhorn.io";
+    return Line("Ok", "pv-handle", "Volume usage is OK. Used disk 10.00%, Inodes: 10.00%",
+                driver + "/h1/globalmount/vol-handle", "va-handle",
+                "\n  - Usage: 10.00%, 0.00/0.00 GB\n  - Inodes: 10.00%, 90/100") +
+           Line("Ok", "pv-staging", "Volume usage is OK. Used disk 20.00%, Inodes: 20.00%", driver + "/s1/globalmount",
+                "va-staging", "\n  - Usage: 20.00%, 0.00/0.00 GB\n  - Inodes: 20.00%, 80/100") +
+           Line("Ok", "pv-both", "Volume usage is OK. Used disk 30.00%, Inodes: 30.00%",
+                driver + "/b1/globalmount/vol-both", "va-both",
+                "\n  - Usage: 30.00%, 0.00/0.00 GB\n  - Inodes: 30.00%, 70/100");
+  }
+
   e2e::ProcessResult Check(const e2e::SimCluster& sim, std::vector<std::string> args,
                            const std::vector<std::string>& prefix = {}) {
     std::vector<std::string> argv = prefix;
@@ -78,6 +106,7 @@ class VolumeHealthCheck : public ::testing::Test {
     argv.insert(argv.end(), args.begin(), args.end());
     e2e::ProcessOptions options;
     options.extraEnv["HOME"] = "/nonexistent";
+    options.timeout = std::chrono::seconds(30);  // far beyond every limit the tests set
     return e2e::RunProcess(argv, options);
   }
 
@@ -335,6 +364,72 @@ TEST_F(VolumeHealthCheck, MountPathThatMayNotBeExaminedIsCritical) {
                                                      DefaultPath("pv-a"), "va-a"));
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.exitCode, 2);
+}
+
+TEST_F(VolumeHealthCheck, HandleAndStagingLayoutsSideBySide) {
+  MountLayouts();
+  e2e::SimCluster sim(e2e::SimCluster::ScenarioFile("volumehealth-layouts.json"));
+  auto r = Check(sim, {"--nodeName", "node-1", "--varPath", kubelet_});
+  // pv-hung has neither here: not in the index, so its default path, which is missing.
+  EXPECT_EQ(r.out, "VolumeHealth is Critical" +
+                       Line("Critical", "pv-hung", "Volume handle directory does not exist", DefaultPath("pv-hung"),
+                            "va-hung") +
+                       LayoutLines());
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.exitCode, 2);
+}
+
+TEST_F(VolumeHealthCheck, AMountWhoseStatfsNeverAnswers) {
+  MountLayouts();
+  const std::string hungPath = root_ + "/driver.longhorn.io/k1/globalmount";
+  VolData(root_ + "/driver.longhorn.io/k1", "vol-hung");
+  fs::create_directories(hungPath);
+  e2e::HungMount hung(hungPath);
+  if (!hung.ok()) GTEST_SKIP() << "needs a FUSE mount: " << hung.why();
+  e2e::SimCluster sim(e2e::SimCluster::ScenarioFile("volumehealth-layouts.json"));
+
+  const std::string timedOut =
+      "VolumeHealth is Unknown\nTimed out after 1 s, still waiting for the file system of volume pv-hung";
+  struct Case {
+    std::vector<std::string> options;
+    std::string out;
+    int exitCode;
+  } cases[] = {
+      // That volume is Critical; the others are judged as ever.
+      {{"--statfsTimeout", "1"},
+       "VolumeHealth is Critical" +
+           Line("Critical", "pv-hung", "statfs " + hungPath + ": no answer within 1 s", hungPath, "va-hung") +
+           LayoutLines(),
+       2},
+      {{"--statfsTimeout=3"},
+       "VolumeHealth is Critical" +
+           Line("Critical", "pv-hung", "statfs " + hungPath + ": no answer within 3 s", hungPath, "va-hung") +
+           LayoutLines(),
+       2},
+      // The run's limit comes first.
+      {{"--timeout", "1"}, timedOut, 3},
+      {{"--timeout", "1", "--statfsTimeout", "9223372036854775807", "--includeOk"}, timedOut, 3},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args{"--nodeName", "node-1", "--varPath", kubelet_};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    auto r = Check(sim, args);
+    // Ended by itself: no child blocked in statfs kept its standard output open.
+    EXPECT_FALSE(r.timedOut) << c.options[0];
+    EXPECT_EQ(r.out, c.out) << c.options[0];
+    EXPECT_EQ(r.err, "") << c.options[0];
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.options[0];
+  }
+}
+
+TEST_F(VolumeHealthCheck, RefusesAStatfsTimeoutBelowOneSecond) {
+  e2e::SimCluster sim(e2e::SimCluster::ScenarioFile("volumehealth-one-volume.json"));
+  for (const char* limit : {"0", "-5"}) {
+    auto r = Check(sim, {"--nodeName", "node-1", "--varPath", kubelet_, "--statfsTimeout", limit});
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, std::string("invalid value ") + limit + " for --statfsTimeout: must be at least 1 second\n");
+    EXPECT_EQ(r.exitCode, 2);
+  }
 }
 
 }  // namespace

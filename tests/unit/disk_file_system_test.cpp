@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -116,3 +117,22 @@ TEST_F(DiskTree, OnlyRegularFilesAreReadAndLinksAreFollowed) {
 }
 
 }  // namespace
+
+TEST(DiskFileSystem, QueriesWithATimeLimitAnswerAsDirectOnes) {
+  ScratchDir dir;
+  std::ofstream(dir.path() + "/file") << "x";
+  const support::DiskFileSystem direct;
+  const support::DiskFileSystem bounded(10s, 10s);
+  for (const std::string& path : {dir.path(), dir.path() + "/file", dir.path() + "/missing", dir.path() + "/file/x"}) {
+    const auto expected = direct.Stat(path);
+    const auto got = bounded.Stat(path);
+    EXPECT_EQ(got.error, expected.error) << path;
+    EXPECT_EQ(got.isDirectory, expected.isDirectory) << path;
+    support::FileSystemStats directStats, boundedStats;
+    EXPECT_EQ(bounded.StatFileSystem(path, boundedStats), direct.StatFileSystem(path, directStats)) << path;
+    EXPECT_EQ(boundedStats.Type, directStats.Type) << path;
+    EXPECT_EQ(boundedStats.Bsize, directStats.Bsize) << path;
+    EXPECT_EQ(boundedStats.Blocks, directStats.Blocks) << path;
+    EXPECT_EQ(boundedStats.Files, directStats.Files) << path;
+  }
+}

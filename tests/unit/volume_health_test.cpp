@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <map>
 
 #include "commands/check_volume_health.h"
 #include "kube/api/objects.h"
@@ -283,4 +284,75 @@ TEST(JudgeVolume, VolumesWithoutCsiOrWithoutOptionalFields) {
   EXPECT_TRUE(line.Description.starts_with("Namespace: \nPVC: \nNode: node-1\nMountPath: " + defaultPath +
                                            "\nVolume Mode: Filesystem\n"))
       << line.Description;
+}
+
+TEST(JudgeVolume, HandlePathFirstThenTheKubeletsStagingFolder) {
+  const std::string volumeDir = std::string(kRoot) + "/driver-a/d1f3";
+  const std::string handlePath = volumeDir + "/globalmount/vol-1";
+  const std::string staging = volumeDir + "/globalmount";
+  const std::string defaultPath = std::string(kRoot) + "/pv/pv-1/globalmount";
+  const std::string missing = "Volume handle directory does not exist";
+  const std::string ok = "Volume usage is OK. Used disk 50.00%, Inodes: 1.00%";
+  struct Case {
+    const char* what;
+    std::vector<std::string> directories;
+    std::map<std::string, int> statErrors;
+    std::string mountPath;
+    std::string summary;
+  } cases[] = {
+      {"handle layout", {handlePath}, {}, handlePath, ok},
+      {"staging layout", {staging}, {}, staging, ok},
+      {"both: the handle path wins", {handlePath, staging}, {}, handlePath, ok},
+      {"neither", {volumeDir}, {}, handlePath, missing},
+      {"handle path unreadable: no fallback",
+       {handlePath, staging},
+       {{handlePath, EACCES}},
+       handlePath,
+       "Failed to open path to CSI mount path, stat " + handlePath + ": permission denied"},
+      {"staging folder unreadable",
+       {staging},
+       {{staging, EACCES}},
+       staging,
+       "Failed to open path to CSI mount path, stat " + staging + ": permission denied"},
+      {"handle path on a hung mount",
+       {handlePath},
+       {{handlePath, support::kNoAnswer}},
+       handlePath,
+       "stat " + handlePath + ": no answer within 7 s"},
+      {"staging folder on a hung mount",
+       {staging},
+       {{staging, support::kNoAnswer}},
+       staging,
+       "stat " + staging + ": no answer within 7 s"},
+  };
+  VolumeHealthSettings settings = Settings();
+  settings.statfsTimeoutSeconds = 7;
+  for (const auto& c : cases) {
+    MemoryFileSystem disk;
+    disk.AddDirectory(defaultPath);  // never the path of an indexed handle
+    for (const auto& directory : c.directories) {
+      disk.AddDirectory(directory);
+      disk.SetFileSystemStats(directory, {.Bsize = 4096, .Blocks = 1000, .Bavail = 500, .Files = 100, .Ffree = 99});
+    }
+    for (const auto& [path, error] : c.statErrors) disk.FailStat(path, error);
+    auto line = JudgeVolume(Attachment(), CsiVolume(), {{"vol-1", volumeDir}}, settings, disk);
+    EXPECT_EQ(line.Summary, c.summary) << c.what;
+    EXPECT_TRUE(line.Description.starts_with(BaseDescription(c.mountPath))) << c.what << "\n" << line.Description;
+    EXPECT_EQ(line.IC2Status, c.summary == ok ? icinga2::STATUS_OK : icinga2::STATUS_CRITICAL) << c.what;
+  }
+}
+
+TEST(JudgeVolume, StatfsWithoutAnswerIsCriticalAndNamesTheLimit) {
+  const std::string defaultPath = std::string(kRoot) + "/pv/pv-1/globalmount";
+  MemoryFileSystem disk;
+  disk.AddDirectory(defaultPath);
+  disk.SetFileSystemStats(defaultPath, {}, support::kNoAnswer);
+  for (int64_t limit : {1, 10, 300}) {
+    VolumeHealthSettings settings = Settings();
+    settings.statfsTimeoutSeconds = limit;
+    auto line = JudgeVolume(Attachment(), CsiVolume("vol-x"), {}, settings, disk);
+    EXPECT_EQ(line.IC2Status, icinga2::STATUS_CRITICAL);
+    EXPECT_EQ(line.Summary, "statfs " + defaultPath + ": no answer within " + std::to_string(limit) + " s");
+    EXPECT_EQ(line.Description, BaseDescription(defaultPath));
+  }
 }
