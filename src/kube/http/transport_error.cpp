@@ -43,4 +43,9 @@ TransferError DescribeTransferFailure(const TransferFacts& facts, const std::str
   return error;
 }
 
+std::string WithPreviousAttempt(const TransferError& final, const std::optional<TransferError>& previous) {
+  if (!previous || previous->message == final.message) return final.message;
+  return final.message + " - error from a previous attempt: " + previous->cause;
+}
+
 }  // namespace kube
