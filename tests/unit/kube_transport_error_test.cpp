@@ -119,6 +119,11 @@ TEST(TransferFailure, DuringTheBody) {
   huge.bodyTooLarge = true;
   EXPECT_EQ(kube::DescribeTransferFailure(huge, kUrl).message,
             "Get \"" + kUrl + "\": the answer is larger than 1024 MiB");
+  TransferFacts hugeStream = Facts(CURLE_HTTP2_STREAM, 0, "HTTP/2 stream 1 was not closed cleanly: CANCEL (err 8)");
+  hugeStream.responseStarted = true;
+  hugeStream.bodyTooLarge = true;
+  EXPECT_EQ(kube::DescribeTransferFailure(hugeStream, kUrl).message,
+            "Get \"" + kUrl + "\": the answer is larger than 1024 MiB");
 
   TransferFacts stalled =
       Facts(CURLE_OPERATION_TIMEDOUT, 0, "Operation too slow. Less than 1 bytes/sec transferred the last 120 seconds");

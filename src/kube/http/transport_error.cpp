@@ -13,8 +13,8 @@ std::optional<std::string> LimitCause(const TransferFacts& facts) {
   if (facts.code == CURLE_OPERATION_TIMEDOUT && !facts.tlsHandshakeTimedOut &&
       facts.curlMessage.find("too slow") != std::string::npos)
     return support::Sprintf("no data received for %ld seconds", kStallSeconds);
-  if (facts.code == CURLE_WRITE_ERROR && facts.bodyTooLarge)
-    return support::Sprintf("the answer is larger than %zu MiB", kMaxBodyBytes >> 20);
+  // Refusing the body ends an HTTP/1.1 transfer with a write error, an HTTP/2 one with a stream error.
+  if (facts.bodyTooLarge) return support::Sprintf("the answer is larger than %zu MiB", kMaxBodyBytes >> 20);
   return std::nullopt;
 }
 
