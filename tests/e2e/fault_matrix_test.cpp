@@ -10,9 +10,12 @@
 
 #include <fstream>
 #include <functional>
+#include <future>
+#include <optional>
 #include <regex>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "process.h"
@@ -188,11 +191,16 @@ class RowRun {
 
   const e2e::SimCluster& sim() const { return sim_; }
 
-  e2e::ProcessResult Run(const std::string& kubeconfigText, const std::vector<std::string>& extra = {}) {
+  // Writes the kubeconfig, with the row's edit, to a file of its own; returns its path.
+  std::string Write(const std::string& kubeconfigText) {
     std::string text = row_.edit ? row_.edit(kubeconfigText, sim_, stranger_) : kubeconfigText;
     std::string file = sim_.stateDir() + "/kubeconfig-row-" + std::to_string(files_++);
     std::ofstream(file) << text;
-    std::vector<std::string> args = {"--kubeconfig", file, "check", row_.check};
+    return file;
+  }
+
+  e2e::ProcessResult Run(const std::string& kubeconfigFile, const std::vector<std::string>& extra = {}) const {
+    std::vector<std::string> args = {"--kubeconfig", kubeconfigFile, "check", row_.check};
     args.insert(args.end(), extra.begin(), extra.end());
     e2e::ProcessOptions options = e2e::AgentEnvironment();
     options.timeout = std::chrono::seconds(60);
@@ -219,7 +227,7 @@ TEST(FaultMatrix, EveryFaultEndsInItsMessageAndNeverInOk) {
   for (const Row& row : Rows()) {
     SCOPED_TRACE(row.fault);
     RowRun run(row, stranger);
-    auto r = run.Run(ReadFile(run.sim().kubeconfig()));
+    auto r = run.Run(run.Write(ReadFile(run.sim().kubeconfig())));
     EXPECT_EQ(r.exitCode, row.exitCode);
     EXPECT_TRUE(Matches(r.err, run.ExpectedErr())) << r.err;
     EXPECT_TRUE(Matches(r.out, row.out)) << r.out;
@@ -246,7 +254,7 @@ std::string ExecUser(const std::string& plugin) {
 }
 
 // Kubeconfigs whose every secret carries the marker: token, token file, client key, password,
-// exec plugin output, proxy password.
+// exec plugin output. (The proxy password has a run of its own.)
 std::vector<std::string> MarkedKubeconfigs(const e2e::SimCluster& sim) {
   std::string tokenFile = sim.stateDir() + "/marked-token";
   std::ofstream(tokenFile) << kMarker << "-token-file\n";
@@ -263,9 +271,6 @@ std::vector<std::string> MarkedKubeconfigs(const e2e::SimCluster& sim) {
                         "\"\n    client-key-data: \"" + Base64(key) + "\"\n"),
       WithUser(sim, "    username: \"admin\"\n    password: \"" + kMarker + "-password\"\n"),
       WithUser(sim, ExecUser(plugin)),
-      Replaced(ReadFile(sim.kubeconfig()), "    certificate-authority: ",
-               "    proxy-url: \"http://proxy-user:" + kMarker + "-proxy@127.0.0.1:" + ClosedPort() +
-                   "\"\n    certificate-authority: "),
   };
 }
 
@@ -278,7 +283,7 @@ std::vector<std::string> BrokenMarkedKubeconfigs(const e2e::SimCluster& sim) {
                   "#!/bin/sh\nprintf '{\"apiVersion\":\"v9\",\"kind\":\"ExecCredential\",\"status\":"
                   "{\"token\":\"" +
                       kMarker + "-exec\"}}'\n");
-  std::string url = sim.url();
+  const std::string& url = sim.url();
   return {
       WithUser(sim, "    token: \"" + kMarker + "-token\"\n    username: admin\n    password: \"" + kMarker + "\"\n"),
       WithUser(sim, "    token: \"" + kMarker + "-token\"\n  : : [\n"),
@@ -292,8 +297,8 @@ std::vector<std::string> BrokenMarkedKubeconfigs(const e2e::SimCluster& sim) {
       WithUser(sim, ExecUser(wrongVersion)),
       Replaced(ReadFile(sim.kubeconfig()), "    certificate-authority: ",
                "    proxy-url: \"http://u:" + kMarker + "@[::1\"\n    certificate-authority: "),
-      Replaced(ReadFile(sim.kubeconfig()), url, "https://u:" + kMarker + "@" + url.substr(8)),
-      Replaced(ReadFile(sim.kubeconfig()), "    certificate-authority: " + sim.caFile(),
+      Replaced(ReadFile(sim.kubeconfig()), url, "https://u:" + kMarker + "@127.0.0.1:" + ClosedPort()),
+      Replaced(ReadFile(sim.kubeconfig()), "    certificate-authority: \"" + sim.caFile() + "\"",
                "    certificate-authority-data: \"" + Base64(kMarker) + "\""),
   };
 }
@@ -302,9 +307,25 @@ std::vector<std::string> BrokenMarkedKubeconfigs(const e2e::SimCluster& sim) {
 const std::vector<std::vector<std::string>> kModes = {
     {}, {"--verbose"}, {"--outputJson"}, {"--verbose", "--outputJson"}};
 
-void ExpectNoMarker(const e2e::ProcessResult& r, const std::string& what) {
-  EXPECT_EQ(r.out.find(kMarker), std::string::npos) << what << "\n" << r.out;
-  EXPECT_EQ(r.err.find(kMarker), std::string::npos) << what << "\n" << r.err;
+// Runs the check with each kubeconfig file in every mode, a few at a time, and expects the
+// marker nowhere in the output; also the exit status when one is given.
+void SweepModes(const RowRun& run, const std::vector<std::string>& files, const std::string& what,
+                std::optional<int> exitCode = std::nullopt) {
+  std::vector<std::future<std::pair<std::string, e2e::ProcessResult>>> runs;
+  for (const std::string& file : files) {
+    for (const auto& mode : kModes) {
+      runs.push_back(std::async(std::launch::async,
+                                [&run, file, mode] { return std::make_pair(ReadFile(file), run.Run(file, mode)); }));
+    }
+  }
+  for (auto& future : runs) {
+    auto [kubeconfig, r] = future.get();
+    EXPECT_EQ(r.out.find(kMarker), std::string::npos) << what << "\n" << kubeconfig << "\n" << r.out;
+    EXPECT_EQ(r.err.find(kMarker), std::string::npos) << what << "\n" << kubeconfig << "\n" << r.err;
+    if (exitCode) {
+      EXPECT_EQ(r.exitCode, *exitCode) << what << "\n" << kubeconfig << "\n" << r.err;
+    }
+  }
 }
 
 TEST(FaultMatrix, NoSecretReachesTheOutput) {
@@ -312,19 +333,21 @@ TEST(FaultMatrix, NoSecretReachesTheOutput) {
   for (const Row& row : Rows()) {
     if (row.scenario.find("streamBytes") != std::string::npos) continue;  // only the size matters there
     RowRun run(row, stranger);
-    for (const std::string& kubeconfig : MarkedKubeconfigs(run.sim())) {
-      for (const auto& mode : kModes) ExpectNoMarker(run.Run(kubeconfig, mode), row.fault);
-    }
+    std::vector<std::string> files;
+    for (const std::string& kubeconfig : MarkedKubeconfigs(run.sim())) files.push_back(run.Write(kubeconfig));
+    SweepModes(run, files, row.fault);
   }
+  // Through a proxy that is not there: no request reaches any fault, so once is enough.
   const Row noFault{"kubeconfig errors", "", "pods", nullptr, 2, ""};
   RowRun run(noFault, stranger);
-  for (const std::string& kubeconfig : BrokenMarkedKubeconfigs(run.sim())) {
-    for (const auto& mode : kModes) {
-      auto r = run.Run(kubeconfig, mode);
-      EXPECT_EQ(r.exitCode, 2) << kubeconfig;
-      ExpectNoMarker(r, kubeconfig);
-    }
-  }
+  SweepModes(run,
+             {run.Write(Replaced(ReadFile(run.sim().kubeconfig()), "    certificate-authority: ",
+                                 "    proxy-url: \"http://proxy-user:" + kMarker + "-proxy@127.0.0.1:" + ClosedPort() +
+                                     "\"\n    certificate-authority: "))},
+             "proxy", 2);
+  std::vector<std::string> broken;
+  for (const std::string& kubeconfig : BrokenMarkedKubeconfigs(run.sim())) broken.push_back(run.Write(kubeconfig));
+  SweepModes(run, broken, "kubeconfig errors", 2);
 }
 
 }  // namespace

@@ -32,6 +32,8 @@ const FAULTS = [
   { fatal: false, fault: { delayMs: 300 } },
 ];
 const CHANCE = 0.015;  // per fault and request: about one run in four meets one
+// A report, as text or JSON (--verbose progress lines are no report).
+const REPORT = /^\{|\bis (OK|Warning|Critical|Unknown)\b/m;
 
 // A small seeded generator, so that a failing soak can be run again the same way.
 function random(seed) {
@@ -104,7 +106,7 @@ async function main() {
       problems.push(`${what}: ended by ${r.signal}\n${r.stderr}`);
     } else {
       counts[r.status] = (counts[r.status] || 0) + 1;
-      if (taken.some((f) => f.fatal) && (r.status === 0 || r.stdout !== '')) {
+      if (taken.some((f) => f.fatal) && (r.status === 0 || REPORT.test(r.stdout))) {
         problems.push(`${what}: exit ${r.status} with a report after a fault that must end the run\n${r.stdout}`);
       }
       if (r.status === 0 && r.stderr !== '') problems.push(`${what}: exit 0 with a message\n${r.stderr}`);
