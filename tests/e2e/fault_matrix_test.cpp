@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <future>
@@ -222,9 +223,21 @@ class RowRun {
   int files_ = 0;
 };
 
+// Calls check for every row, a few rows at a time: each row serves a cluster of its own.
+void ForEveryRow(const std::function<void(const Row&)>& check) {
+  constexpr size_t kAtOnce = 4;
+  const std::vector<Row>& rows = Rows();
+  for (size_t start = 0; start < rows.size(); start += kAtOnce) {
+    std::vector<std::future<void>> batch;
+    for (size_t i = start; i < std::min(rows.size(), start + kAtOnce); ++i)
+      batch.push_back(std::async(std::launch::async, [&check, &rows, i] { check(rows[i]); }));
+    for (auto& done : batch) done.get();
+  }
+}
+
 TEST(FaultMatrix, EveryFaultEndsInItsMessageAndNeverInOk) {
   e2e::SimCluster stranger(e2e::SimCluster::ScenarioFile("fault-matrix.json"));
-  for (const Row& row : Rows()) {
+  ForEveryRow([&](const Row& row) {
     SCOPED_TRACE(row.fault);
     RowRun run(row, stranger);
     auto r = run.Run(run.Write(ReadFile(run.sim().kubeconfig())));
@@ -232,7 +245,7 @@ TEST(FaultMatrix, EveryFaultEndsInItsMessageAndNeverInOk) {
     EXPECT_TRUE(Matches(r.err, run.ExpectedErr())) << r.err;
     EXPECT_TRUE(Matches(r.out, row.out)) << r.out;
     EXPECT_FALSE(ReportsOk(r.out)) << r.out;
-  }
+  });
 }
 
 // A marker that every credential below carries; it must never be printed.
@@ -330,13 +343,13 @@ void SweepModes(const RowRun& run, const std::vector<std::string>& files, const 
 
 TEST(FaultMatrix, NoSecretReachesTheOutput) {
   e2e::SimCluster stranger(e2e::SimCluster::ScenarioFile("fault-matrix.json"));
-  for (const Row& row : Rows()) {
-    if (row.scenario.find("streamBytes") != std::string::npos) continue;  // only the size matters there
+  ForEveryRow([&](const Row& row) {
+    if (row.scenario.find("streamBytes") != std::string::npos) return;  // only the size matters there
     RowRun run(row, stranger);
     std::vector<std::string> files;
     for (const std::string& kubeconfig : MarkedKubeconfigs(run.sim())) files.push_back(run.Write(kubeconfig));
     SweepModes(run, files, row.fault);
-  }
+  });
   // Through a proxy that is not there: no request reaches any fault, so once is enough.
   const Row noFault{"kubeconfig errors", "", "pods", nullptr, 2, ""};
   RowRun run(noFault, stranger);
