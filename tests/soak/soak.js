@@ -61,6 +61,10 @@ async function startServer(state, yaml2json) {
   return { server, info: JSON.parse(line) };
 }
 
+function exitsText(counts) {
+  return Object.entries(counts).map(([status, n]) => `${status}: ${n}`).join(', ');
+}
+
 // The request log lines written since the last call.
 function newRequests(logFile, state) {
   const text = fs.existsSync(logFile) ? fs.readFileSync(logFile, 'utf8') : '';
@@ -113,11 +117,12 @@ async function main() {
     }
     const left = fs.readdirSync(tmp);
     if (left.length) problems.push(`${what}: left ${left.join(', ')} in TMPDIR`);
+    if (run % 500 === 0) console.log(`soak: ${run} runs, ${faulted} with a fault; exits: ${exitsText(counts)}`);
   }
   server.stdin.end();
   const seconds = ((Date.now() - started) / 1000).toFixed(0);
   console.log(`soak: ${runs} runs in ${seconds} s (seed ${values.seed}), ${faulted} met an injected fault; ` +
-    `exits: ${Object.entries(counts).map(([k, v]) => `${k}: ${v}`).join(', ')}`);
+    `exits: ${exitsText(counts)}`);
   for (const p of problems) console.error(`soak: ${p}`);
   fs.rmSync(state, { recursive: true, force: true });
   process.exitCode = problems.length ? 1 : 0;
