@@ -92,6 +92,11 @@ async function main() {
   let faulted = 0;
   const started = Date.now();
   for (let run = 1; run <= runs && problems.length < 10; run++) {
+    await new Promise(setImmediate);  // lets the server's exit be noticed
+    if (server.exitCode !== null || server.signalCode !== null) {
+      problems.push(`the simulated cluster ended (${server.exitCode ?? server.signalCode}) before run ${run}`);
+      break;
+    }
     const check = CHECKS[Math.floor(rand() * CHECKS.length)];
     const args = ['--kubeconfig', info.kubeconfig, 'check', check];
     if (rand() < 0.5) args.push('--outputJson');
@@ -114,6 +119,8 @@ async function main() {
         problems.push(`${what}: exit ${r.status} with a report after a fault that must end the run\n${r.stdout}`);
       }
       if (r.status === 0 && r.stderr !== '') problems.push(`${what}: exit 0 with a message\n${r.stderr}`);
+      // The server never refuses a connection: this run did not test orvasse.
+      if (r.stderr.includes('connect: connection refused')) problems.push(`${what}: the cluster was not there\n${r.stderr}`);
     }
     const left = fs.readdirSync(tmp);
     if (left.length) problems.push(`${what}: left ${left.join(', ')} in TMPDIR`);
