@@ -90,6 +90,7 @@ async function main() {
   const counts = { 0: 0, 1: 0, 2: 0, 3: 0 };
   const problems = [];
   let faulted = 0;
+  let done = 0;
   const started = Date.now();
   for (let run = 1; run <= runs && problems.length < 10; run++) {
     await new Promise(setImmediate);  // lets the server's exit be noticed
@@ -122,13 +123,14 @@ async function main() {
       // The server never refuses a connection: this run did not test orvasse.
       if (r.stderr.includes('connect: connection refused')) problems.push(`${what}: the cluster was not there\n${r.stderr}`);
     }
+    done = run;
     const left = fs.readdirSync(tmp);
     if (left.length) problems.push(`${what}: left ${left.join(', ')} in TMPDIR`);
     if (run % 500 === 0) console.log(`soak: ${run} runs, ${faulted} with a fault; exits: ${exitsText(counts)}`);
   }
   server.stdin.end();
   const seconds = ((Date.now() - started) / 1000).toFixed(0);
-  console.log(`soak: ${runs} runs in ${seconds} s (seed ${values.seed}), ${faulted} met an injected fault; ` +
+  console.log(`soak: ${done} runs in ${seconds} s (seed ${values.seed}), ${faulted} met an injected fault; ` +
     `exits: ${exitsText(counts)}`);
   for (const p of problems) console.error(`soak: ${p}`);
   fs.rmSync(state, { recursive: true, force: true });

@@ -60,7 +60,8 @@ class Exchange {
 
   // Ends the body as cut says, once its first bytes went out.
   cutBody(cut, close) {
-    if (cut.by === 'reset') this.reset();
+    // Outside the write's callback: a TCP reset from within it crashes Node's HTTP/2 session.
+    if (cut.by === 'reset') setImmediate(() => this.reset());
     else if (cut.by === 'close') close();
     // 'stall': nothing more is sent; the client's own limits end the wait.
   }
