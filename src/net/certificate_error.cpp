@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "net/address.h"
+#include "net/authority_hint.h"
 #include "net/handles.h"
 #include "support/printf.h"
 
@@ -132,13 +133,14 @@ std::optional<std::string> HostnameMismatch(X509* cert, const std::string& name)
 }
 
 std::string CertificateError(X509* leaf, int verifyError, X509* failing, const std::string& name,
-                             support::Timestamp now) {
+                             support::Timestamp now, const std::vector<X509*>& candidates) {
   if (auto invalid = ValidityError(leaf, now)) return *invalid;
   if (auto mismatch = HostnameMismatch(leaf, name)) return *mismatch;
   if (verifyError == X509_V_ERR_CERT_HAS_EXPIRED || verifyError == X509_V_ERR_CERT_NOT_YET_VALID) {
     if (auto invalid = ValidityError(failing, now)) return *invalid;
   }
-  if (IsChainError(verifyError)) return "x509: certificate signed by unknown authority";
+  if (IsChainError(verifyError))
+    return "x509: certificate signed by unknown authority" + CandidateAuthorityHint(failing, candidates).value_or("");
   return std::string("x509: ") + X509_verify_cert_error_string(verifyError);
 }
 

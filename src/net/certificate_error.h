@@ -4,6 +4,7 @@
 // findings.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "support/timestamp.h"
 
@@ -16,8 +17,9 @@ namespace net {
 std::optional<std::string> HostnameMismatch(X509* cert, const std::string& name);
 
 // The x509 text for a chain OpenSSL refused with verifyError at failing, judged in Go's
-// order: the leaf's validity period, then its names, then the chain.
+// order: the leaf's validity period, then its names, then the chain. candidates are the
+// trusted certificates, then the ones the server sent, for Go's hint on an unknown authority.
 std::string CertificateError(X509* leaf, int verifyError, X509* failing, const std::string& name,
-                             support::Timestamp now);
+                             support::Timestamp now, const std::vector<X509*>& candidates = {});
 
 }  // namespace net

@@ -4,6 +4,7 @@
 #include <openssl/x509_vfy.h>
 
 #include <memory>
+#include <vector>
 
 #include "net/certificate_error.h"
 #include "support/timestamp.h"
@@ -30,6 +31,22 @@ void OnInfo(const SSL* ssl, int where, int) {
   if (TlsObservation* observation = ObservationOf(ssl)) observation->handshakeDone = true;
 }
 
+// What Go would try as the issuer of a certificate: the trusted certificates, then the ones the
+// server sent.
+std::vector<X509*> CandidateIssuers(X509_STORE_CTX* store) {
+  std::vector<X509*> candidates;
+  X509_STORE* trusted = X509_STORE_CTX_get0_store(store);
+  // Lookups may add to a shared store meanwhile; nothing is ever taken out of it.
+  X509_STORE_lock(trusted);
+  STACK_OF(X509_OBJECT)* objects = X509_STORE_get0_objects(trusted);
+  for (int i = 0; i < sk_X509_OBJECT_num(objects); ++i)
+    if (X509* cert = X509_OBJECT_get0_X509(sk_X509_OBJECT_value(objects, i))) candidates.push_back(cert);
+  X509_STORE_unlock(trusted);
+  STACK_OF(X509)* sent = X509_STORE_CTX_get0_untrusted(store);
+  for (int i = 0; i < sk_X509_num(sent); ++i) candidates.push_back(sk_X509_value(sent, i));
+  return candidates;
+}
+
 // Keeps OpenSSL's verdict on the chain, adds Go's host name rule (no common name), and notes
 // the first failure in Go's words.
 int OnVerify(int preverified, X509_STORE_CTX* store) {
@@ -41,7 +58,7 @@ int OnVerify(int preverified, X509_STORE_CTX* store) {
     if (!observation->verifyError)
       observation->verifyError =
           CertificateError(leaf, X509_STORE_CTX_get_error(store), X509_STORE_CTX_get_current_cert(store),
-                           observation->verifyName, support::Now());
+                           observation->verifyName, support::Now(), CandidateIssuers(store));
     return 0;
   }
   if (X509_STORE_CTX_get_error_depth(store) == 0) {

@@ -91,7 +91,7 @@ std::optional<std::string> ProxyUrlProblem(std::string_view url) {
   return "unsupported scheme " + support::GoQuote(scheme) + ", must be http, https, or socks5";
 }
 
-std::string RedactedUrl(std::string_view url) {
+std::string RedactedUrl(std::string_view url, std::string_view mask) {
   Split split = SplitScheme(url);
   auto authority = Authority(split.rest);
   if (!authority) return std::string(url);
@@ -101,7 +101,7 @@ std::string RedactedUrl(std::string_view url) {
   if (colon == std::string_view::npos) return std::string(url);
   size_t start = static_cast<size_t>(authority->data() - url.data()) + colon + 1;
   size_t end = static_cast<size_t>(authority->data() - url.data()) + at;
-  return std::string(url.substr(0, start)) + "xxxxx" + std::string(url.substr(end));
+  return std::string(url.substr(0, start)) + std::string(mask) + std::string(url.substr(end));
 }
 
 namespace {

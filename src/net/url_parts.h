@@ -26,8 +26,9 @@ std::string ServerWithoutQuery(std::string_view server);
 // "unsupported scheme \"ftp\", must be http, https, or socks5".
 std::optional<std::string> ProxyUrlProblem(std::string_view url);
 
-// The URL with the password of its user information replaced by "xxxxx".
-std::string RedactedUrl(std::string_view url);
+// The URL with the password of its user information replaced by mask: "xxxxx" where Go's URL
+// writer redacts, "***" where its HTTP client names a request.
+std::string RedactedUrl(std::string_view url, std::string_view mask = "xxxxx");
 
 // A path as Go's URL writer escapes it: everything but letters, digits, "-._~$&+,/:;=@".
 std::string EscapePath(const std::string& path);

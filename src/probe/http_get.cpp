@@ -7,6 +7,7 @@
 #include "net/handles.h"
 #include "net/header_field.h"
 #include "net/tls_observer.h"
+#include "net/url_parts.h"
 #include "probe/transfer_trace.h"
 #include "support/go_quote.h"
 
@@ -160,12 +161,14 @@ HttpGetResult ProbeClient::Get(const std::string& requestUrl) {
     curl_easy_getinfo(curl_.get(), CURLINFO_RESPONSE_CODE, &statusCode);
     if (!IsFollowedRedirect(statusCode) || !head_.location || head_.location->empty())
       return {HttpResponse{statusCode, head_.status}, ""};
+    // Go names the Location as sent; a password in it is hidden here all the same.
+    std::string location = net::RedactedUrl(*head_.location, "***");
     if (redirects == kMaxRedirects)
-      return Failure(*head_.location, "stopped after " + std::to_string(kMaxRedirects) + " redirects");
+      return Failure(location, "stopped after " + std::to_string(kMaxRedirects) + " redirects");
     if (CURLUcode rc = curl_url_set(url_.get(), CURLUPART_URL, head_.location->c_str(), kUrlFlags); rc != CURLUE_OK)
-      return Failure(shownUrl, "failed to parse Location header " + support::GoQuote(*head_.location) + ": " +
-                                   curl_url_strerror(rc));
-    shownUrl = UrlPart(url_.get(), CURLUPART_URL);
+      return Failure(shownUrl,
+                     "failed to parse Location header " + support::GoQuote(location) + ": " + curl_url_strerror(rc));
+    shownUrl = net::RedactedUrl(UrlPart(url_.get(), CURLUPART_URL), "***");
   }
 }
 

@@ -113,6 +113,7 @@ std::string Routes(const std::string& more = "") {
       " \"redirect10.test\": {\"redirects\": 10},"
       " \"redirect11.test\": {\"redirects\": 11},"
       " \"loop.test\": {\"loop\": true},"
+      " \"secretloop.test\": {\"loop\": true, \"loopTo\": \"http://user:hop-s3cret@secretloop.test\"},"
       " \"valid.test/bounce\": {\"status\": 302, \"location\": \"https://selfsigned.test/\"},"
       " \"plain.test/secure\": {\"status\": 301, \"location\": \"https://valid.test/\"}";
   return routes + (more.empty() ? "" : ", " + more) + "}";
@@ -441,13 +442,13 @@ TEST_F(IngressCheck, JudgesHttpAnswersRedirectsAndFailures) {
     ingresses.push_back(Plain(std::string("code-") + code, "status.test", {{path, code}}));
   TestIngress noHost = Plain("no-host", "");
   noHost.ruleHosts = {std::nullopt};
-  for (auto ingress :
-       {Plain("redirect10", "redirect10.test"), Plain("redirect11", "redirect11.test"), Plain("loop", "loop.test"),
-        Plain("refused", "refused.test"), Plain("nosuch", "nosuch.test"), noHost})
+  for (auto ingress : {Plain("redirect10", "redirect10.test"), Plain("redirect11", "redirect11.test"),
+                       Plain("loop", "loop.test"), Plain("secretloop", "secretloop.test"),
+                       Plain("refused", "refused.test"), Plain("nosuch", "nosuch.test"), noHost})
     ingresses.push_back(ingress);
   Start(Scenario(ingresses));
   auto lines = CheckAll();
-  EXPECT_EQ(lines.size(), 13u);
+  EXPECT_EQ(lines.size(), 14u);
 
   for (const char* code : {"200", "302", "399", "401", "403"}) {
     const Line& line = lines[std::string("web/code-") + code + "/hostname=status.test"];
@@ -466,6 +467,10 @@ TEST_F(IngressCheck, JudgesHttpAnswersRedirectsAndFailures) {
             "Failed to execute HTTP request. Get \"/hop/11\": stopped after 10 redirects");
   EXPECT_EQ(lines["web/loop/hostname=loop.test"].summary,
             "Failed to execute HTTP request. Get \"/hop/11\": stopped after 10 redirects");
+  // Go names the raw Location; its password stays hidden here.
+  EXPECT_EQ(
+      lines["web/secretloop/hostname=secretloop.test"].summary,
+      "Failed to execute HTTP request. Get \"http://user:***@secretloop.test/hop/11\": stopped after 10 redirects");
   EXPECT_EQ(lines["web/refused/hostname=refused.test"].summary,
             "Failed to execute HTTP request. Get \"http://refused.test\": dial tcp 127.0.0.3:80: connect: connection "
             "refused");

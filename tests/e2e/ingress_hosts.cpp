@@ -63,7 +63,7 @@ IngressCertificates MakeCertificates(const std::string& dir) {
   std::ofstream hosts(certs.hostsFile);
   hosts << "127.0.0.1 localhost valid.test x.tls.test soon15.test soon13.test expired.test notyet.test "
            "wrongname.test selfsigned.test multi.test plain.test status.test redirect10.test redirect11.test "
-           "loop.test\n";
+           "loop.test secretloop.test\n";
   for (int i = 1; i <= 30; ++i) hosts << "127.0.0.1 slow" << i << ".test web" << i << ".test\n";
   hosts << "127.0.0.2 hang.test\n127.0.0.3 refused.test\n127.0.0.4 httpon443.test\n";
   return certs;

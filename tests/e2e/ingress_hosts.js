@@ -10,6 +10,7 @@
 //   "routes": {"host" or "host/path": {"status", "reason", "location", "delayMs", "redirects", "loop"}}
 // }
 // A route "redirects": N sends /hop/k to /hop/k+1 while k < N, then answers; "loop" never stops.
+// "loopTo" puts an origin (with user information, say) in front of each hop's Location.
 // Unrouted requests get 200 OK. Writes "ready" on standard output once every listener listens.
 'use strict';
 const fs = require('fs');
@@ -47,7 +48,7 @@ function handle(req, res) {
   const hop = Number((req.url.match(/\/hop\/(\d+)$/) || [0, 0])[1]);
   const answer = () => {
     if (r.loop || (r.redirects !== undefined && hop < r.redirects)) {
-      res.writeHead(302, 'Found', {Location: `/hop/${hop + 1}`});
+      res.writeHead(302, 'Found', {Location: `${r.loopTo || ''}/hop/${hop + 1}`});
       return res.end();
     }
     const headers = r.location ? {Location: r.location} : {};

@@ -273,8 +273,12 @@ TEST(Transport, ConnectionAndCertificateFailures) {
                                             ": connect: connection refused\n");
 
   std::string strangeCa = sim.EditedKubeconfig("token", sim.caFile(), other.caFile());
-  EXPECT_EQ(Check(strangeCa, "pods").err,
-            "Get \"" + url + "\": tls: failed to verify certificate: x509: certificate signed by unknown authority\n");
+  EXPECT_EQ(
+      Check(strangeCa, "pods").err,
+      "Get \"" + url +
+          "\": tls: failed to verify certificate: x509: certificate signed by unknown authority (possibly because "
+          "of \"x509: ECDSA verification failure\" while trying to verify candidate authority certificate "
+          "\"simcluster-ca\")\n");
 
   std::string wrongName = sim.EditedKubeconfig("serverName", "kubernetes.default.svc", "wrong.example");
   auto mismatch = Check(wrongName, "pods");
@@ -283,6 +287,16 @@ TEST(Transport, ConnectionAndCertificateFailures) {
       << mismatch.err;
   EXPECT_TRUE(mismatch.err.ends_with(", not wrong.example\n")) << mismatch.err;
   EXPECT_EQ(mismatch.err.find("127.0.0.1, "), std::string::npos) << "a DNS name is checked against DNS names only";
+}
+
+// Every attempt ends the same way, so the final message names no earlier one.
+TEST(Transport, ServerClosingEveryConnectionEndsWithEof) {
+  e2e::SimCluster sim(SmallCluster());
+  std::string plain = sim.EditedKubeconfig("token", "https://", "http://");  // the TLS port closes on plain text
+  auto r = Check(plain, "nodes");
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "Get \"http://127.0.0.1:" + std::to_string(sim.port()) + "/api/v1/nodes\": EOF\n");
 }
 
 TEST(Transport, SilentServerEndsWithTheHandshakeTimeout) {

@@ -50,7 +50,7 @@ function main() {
   }
   const scenario = loadScenario(doc, fixtures);
   const cluster = new Cluster(scenario);
-  const certs = makeCertificates(stateDir, opts['server-name']);
+  const certs = makeCertificates(stateDir, opts['server-name'], scenario.server.expiredCertificate);
   const requestLog = opts['no-request-log'] ? null : path.join(stateDir, 'requests.log');
   const log = new RequestLog(requestLog);
   const handler = new Handler({ cluster, faults: scenario.faults, fixtures, log });

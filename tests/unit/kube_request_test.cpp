@@ -48,6 +48,21 @@ TEST(ServerUrl, AsTheGoClientReadsIt) {
   EXPECT_EQ(UrlError("not a url", false), "parse \"http://not a url\": invalid character \" \" in host name");
 }
 
+TEST(ServerUrl, PasswordsAreHiddenInTheMaskAsked) {
+  struct Case {
+    const char* url;
+    const char* mask;
+    const char* shown;
+  } cases[] = {
+      {"https://user:s3cret@host/a?b", "***", "https://user:***@host/a?b"},
+      {"http://user:s3cret@host", "xxxxx", "http://user:xxxxx@host"},
+      {"https://user@host/", "***", "https://user@host/"},
+      {"https://host/a@b:c", "***", "https://host/a@b:c"},
+      {"/hop/1", "***", "/hop/1"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(net::RedactedUrl(c.url, c.mask), c.shown) << c.url;
+}
+
 TEST(ApiPaths, PathsAndResourceNames) {
   auto pods = kube::ListRequest(kube::resources::kPods, "kube-system");
   EXPECT_EQ(pods.path, "/api/v1/namespaces/kube-system/pods");

@@ -119,6 +119,11 @@ TEST(TransferFailure, DuringTheBody) {
   huge.bodyTooLarge = true;
   EXPECT_EQ(kube::DescribeTransferFailure(huge, kUrl).message,
             "Get \"" + kUrl + "\": the answer is larger than 1024 MiB");
+  TransferFacts hugeStream = Facts(CURLE_HTTP2_STREAM, 0, "HTTP/2 stream 1 was not closed cleanly: CANCEL (err 8)");
+  hugeStream.responseStarted = true;
+  hugeStream.bodyTooLarge = true;
+  EXPECT_EQ(kube::DescribeTransferFailure(hugeStream, kUrl).message,
+            "Get \"" + kUrl + "\": the answer is larger than 1024 MiB");
 
   TransferFacts stalled =
       Facts(CURLE_OPERATION_TIMEDOUT, 0, "Operation too slow. Less than 1 bytes/sec transferred the last 120 seconds");
@@ -126,6 +131,27 @@ TEST(TransferFailure, DuringTheBody) {
   EXPECT_EQ(
       kube::DescribeTransferFailure(stalled, kUrl).message,
       "unexpected error when reading response body. Please retry. Original error: no data received for 120 seconds");
+}
+
+TEST(TransferFailure, FinalMessageNamesAnEarlierAttemptThatReadDifferently) {
+  const std::string get = "Get \"" + kUrl + "\": ";
+  kube::TransferError eof{get + "EOF", "EOF", true};
+  kube::TransferError reset{get + "read tcp 127.0.0.1:40001->127.0.0.1:6443: read: connection reset by peer",
+                            "read tcp 127.0.0.1:40001->127.0.0.1:6443: read: connection reset by peer", true};
+  kube::TransferError otherPort = reset;
+  otherPort.message.replace(otherPort.message.find("40001"), 5, "40002");
+  otherPort.cause.replace(otherPort.cause.find("40001"), 5, "40002");
+  struct Case {
+    kube::TransferError final;
+    std::optional<kube::TransferError> previous;
+    std::string message;
+  } cases[] = {
+      {eof, std::nullopt, get + "EOF"},
+      {eof, eof, get + "EOF"},
+      {eof, reset, get + "EOF - error from a previous attempt: " + reset.cause},
+      {reset, otherPort, reset.message + " - error from a previous attempt: " + otherPort.cause},
+  };
+  for (const Case& c : cases) EXPECT_EQ(kube::WithPreviousAttempt(c.final, c.previous), c.message);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "kube/config/token_file.h"
 #include "kube/http/request_headers.h"
 #include "kube/http/retry.h"
+#include "kube/http/transport_error.h"
 #include "net/address.h"
 #include "net/url_parts.h"
 #include "support/error.h"
@@ -128,20 +129,18 @@ Transport::Id Connection::Send(const ApiRequest& request) { return transport_->S
 
 std::string Connection::Receive(const ApiRequest& request, Transport::Id id) {
   int retries = 0;
-  std::optional<std::string> previousCause;  // of the latest earlier attempt that failed to connect or read
+  std::optional<TransferError> previous;  // the latest earlier attempt that failed to connect or read
   while (true) {
     HttpResult result = transport_->Await(id);
     if (!result.response) {
       if (result.error.retryable && retries < kMaxRetries) {
-        previousCause = result.error.cause;
+        previous = result.error;
         ++retries;
         transport_->Wait(kTransportRetryWait);
         id = Send(request);
         continue;
       }
-      std::string message = result.error.message;
-      if (previousCause) message += " - error from a previous attempt: " + *previousCause;
-      throw support::Error(message);
+      throw support::Error(WithPreviousAttempt(result.error, previous));
     }
     HttpResponse& response = *result.response;
     if (auto wait = ServerRetryWait(response.status, response.retryAfter); wait && retries < kMaxRetries) {

@@ -126,6 +126,8 @@ void Transport::Configure(Exchange& ex) {
   curl_easy_setopt(h, CURLOPT_HTTP_VERSION, setup_.http1Only ? CURL_HTTP_VERSION_1_1 : CURL_HTTP_VERSION_2TLS);
   curl_easy_setopt(h, CURLOPT_PIPEWAIT, 1L);
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
+  // An answer whose announced length is past the limit is refused before its body is read.
+  curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxBodyBytes));
   curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
   curl_easy_setopt(h, CURLOPT_TCP_KEEPALIVE, 1L);
@@ -288,7 +290,7 @@ HttpResult Transport::Finish(Exchange& ex) {
   facts.verifyError = ex.tls->verifyError;
   facts.tlsHandshakeTimedOut = ex.handshakeTimedOut;
   facts.responseStarted = ex.ResponseStarted();
-  facts.bodyTooLarge = ex.tooLarge;
+  facts.bodyTooLarge = ex.tooLarge || ex.result == CURLE_FILESIZE_EXCEEDED;
   result.error = DescribeTransferFailure(facts, ex.request.displayUrl);
   return result;
 }

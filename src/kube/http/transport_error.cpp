@@ -13,8 +13,8 @@ std::optional<std::string> LimitCause(const TransferFacts& facts) {
   if (facts.code == CURLE_OPERATION_TIMEDOUT && !facts.tlsHandshakeTimedOut &&
       facts.curlMessage.find("too slow") != std::string::npos)
     return support::Sprintf("no data received for %ld seconds", kStallSeconds);
-  if (facts.code == CURLE_WRITE_ERROR && facts.bodyTooLarge)
-    return support::Sprintf("the answer is larger than %zu MiB", kMaxBodyBytes >> 20);
+  // Refusing the body ends an HTTP/1.1 transfer with a write error, an HTTP/2 one with a stream error.
+  if (facts.bodyTooLarge) return support::Sprintf("the answer is larger than %zu MiB", kMaxBodyBytes >> 20);
   return std::nullopt;
 }
 
@@ -41,6 +41,11 @@ TransferError DescribeTransferFailure(const TransferFacts& facts, const std::str
                            : "unexpected error when reading response body. Please retry. Original error: ";
   error.message = prefix + error.cause;
   return error;
+}
+
+std::string WithPreviousAttempt(const TransferError& final, const std::optional<TransferError>& previous) {
+  if (!previous || previous->message == final.message) return final.message;
+  return final.message + " - error from a previous attempt: " + previous->cause;
 }
 
 }  // namespace kube

@@ -2,6 +2,7 @@
 // A failed transfer described as the client library describes it, and whether it would try
 // again.
 #include <cstddef>
+#include <optional>
 #include <string>
 
 #include "net/transfer_failure.h"
@@ -28,5 +29,10 @@ struct TransferError {
 
 // url is the request URL as messages show it.
 TransferError DescribeTransferFailure(const TransferFacts& facts, const std::string& url);
+
+// The message of a request that failed for good, naming the latest earlier attempt that failed
+// to connect or read, as Go's client does: unless both read the same, the final message gets
+// ` - error from a previous attempt: <that attempt's cause>`.
+std::string WithPreviousAttempt(const TransferError& final, const std::optional<TransferError>& previous);
 
 }  // namespace kube

@@ -17,21 +17,23 @@ function newKey(cwd, file) {
   openssl(['genpkey', '-algorithm', 'EC', '-pkeyopt', 'ec_paramgen_curve:P-256', '-out', file], cwd);
 }
 
-function signedCert(cwd, name, subject, extensions) {
+// days: the validity from now; -1 makes a certificate that expired a day before it began.
+function signedCert(cwd, name, subject, extensions, days = 7) {
   newKey(cwd, `${name}.key`);
   openssl(['req', '-new', '-key', `${name}.key`, '-subj', subject, '-out', `${name}.csr`], cwd);
   fs.writeFileSync(path.join(cwd, `${name}.ext`), extensions.join('\n') + '\n');
   openssl(
     ['x509', '-req', '-in', `${name}.csr`, '-CA', 'ca.crt', '-CAkey', 'ca.key', '-set_serial', `0x${crypto.randomBytes(8).toString('hex')}`,
-     '-days', '7', '-sha256', '-extfile', `${name}.ext`, '-out', `${name}.crt`],
+     '-days', String(days), '-sha256', '-extfile', `${name}.ext`, '-out', `${name}.crt`],
     cwd,
   );
   fs.rmSync(path.join(cwd, `${name}.csr`));
   fs.rmSync(path.join(cwd, `${name}.ext`));
 }
 
-// Writes ca.crt/ca.key, server.crt/server.key and client.crt/client.key into dir.
-function makeCertificates(dir, extraNames) {
+// Writes ca.crt/ca.key, server.crt/server.key and client.crt/client.key into dir; the server
+// certificate has expired when expiredServer.
+function makeCertificates(dir, extraNames, expiredServer = false) {
   newKey(dir, 'ca.key');
   openssl(
     ['req', '-x509', '-new', '-key', 'ca.key', '-subj', '/CN=simcluster-ca', '-days', '7', '-sha256',
@@ -45,7 +47,7 @@ function makeCertificates(dir, extraNames) {
     'keyUsage=critical,digitalSignature,keyEncipherment',
     'extendedKeyUsage=serverAuth',
     `subjectAltName=${sans.join(',')}`,
-  ]);
+  ], expiredServer ? -1 : 7);
   signedCert(dir, 'client', CLIENT_SUBJECT, [
     'basicConstraints=critical,CA:FALSE',
     'keyUsage=critical,digitalSignature,keyEncipherment',

@@ -5,7 +5,7 @@ const discovery = require('./discovery');
 const status = require('./status');
 const labelSelector = require('./labelselector');
 const { goEscape, goJson, resolveRelativeTimes } = require('./json');
-const { answersItself } = require('./faults');
+const { answersItself, cutOf } = require('./faults');
 const { authenticate, clientCertSubject, authorizationScheme } = require('./auth');
 
 const JSON_TYPE = 'application/json';
@@ -83,6 +83,10 @@ function faultAnswer(fault, fixtures, path, user) {
     return answer;
   }
   if (fault.body !== undefined) return { status: code, contentType: status.PLAIN_TEXT, body: fault.body };
+  if (fault.bodyBase64 !== undefined) {
+    return { status: code, contentType: JSON_TYPE, body: Buffer.from(fault.bodyBase64, 'base64') };
+  }
+  if (fault.streamBytes !== undefined) return { status: code, contentType: JSON_TYPE, body: Buffer.alloc(0), streamBytes: fault.streamBytes };
   if (fault.message === undefined && fault.reason === undefined && fault.details === undefined) {
     if (code === 429) return textAnswer(429, status.REASONS[429][1] + '\n');
     if (code === 404) return pageNotFound();
@@ -132,7 +136,9 @@ class Handler {
     }
     if (answer.json && typeof answer.body === 'string') answer.body = goEscape(resolveRelativeTimes(answer.body));
     answer.body = Buffer.isBuffer(answer.body) ? answer.body : Buffer.from(answer.body, 'utf8');
-    const gzip = exchange.wantsGzip(answer.body, this.cluster.scenario.server.gzipThreshold);
+    const gzip = fault && fault.gzip !== undefined
+      ? Boolean(fault.gzip)
+      : exchange.wantsGzip(answer.body, this.cluster.scenario.server.gzipThreshold);
 
     this.log.write({
       seq: ++this.seq,
@@ -159,7 +165,8 @@ class Handler {
     const respond = () => {
       if (fault && fault.reset) return exchange.reset();
       if (answer.status === 401) exchange.closeConnectionAfterAnswer();
-      exchange.respond(answer, { gzip, truncateAt: fault ? fault.truncateAt : undefined });
+      if (answer.streamBytes !== undefined) return exchange.streamMadeUpList(answer, answer.streamBytes);
+      exchange.respond(answer, { gzip, corrupt: fault && fault.gzip === 'corrupt', cut: cutOf(fault) });
     };
     if (fault && fault.delayMs) setTimeout(respond, fault.delayMs);
     else respond();

@@ -7,7 +7,7 @@ const { ScaleGenerator } = require('./scale');
 const { Faults } = require('./faults');
 
 const TOP_LEVEL_KEYS = ['description', 'server', 'auth', 'namespaces', 'objects', 'cluster', 'velero', 'faults', 'scale'];
-const SERVER_KEYS = ['http1Only', 'gzipThreshold', 'gitVersion'];
+const SERVER_KEYS = ['http1Only', 'gzipThreshold', 'gitVersion', 'expiredCertificate'];
 const AUTH_KEYS = ['tokens', 'basic', 'clientCerts', 'anonymous'];
 const REF_KEYS = ['ref', 'names', 'patch'];
 
@@ -128,6 +128,7 @@ function loadScenario(doc, fixtures) {
     faults,
     server: {
       http1Only: Boolean(server.http1Only),
+      expiredCertificate: Boolean(server.expiredCertificate),
       gzipThreshold: server.gzipThreshold ?? 128 * 1024,
       gitVersion: server.gitVersion || 'v1.32.4',
     },

@@ -11,6 +11,7 @@ const zlib = require('node:zlib');
 // go chunked.
 const GO_LENGTH_LIMIT_H1 = 2048;
 const WRITE_PIECE = 64 * 1024;
+const MADE_UP_PIECE = 1024 * 1024;  // large writes keep a made-up gibibyte quick
 
 // The exact token "gzip" in the comma list; "gzip;q=1" does not count, as in the API server.
 function acceptsGzip(headers) {
@@ -45,11 +46,47 @@ class Exchange {
     return body.length > threshold && acceptsGzip(this.headers);
   }
 
-  // answer: {status, contentType, body (Buffer), headers}; truncateAt: bytes of the (possibly
-  // compressed) body to send before the stream or connection is cut.
-  respond(answer, { gzip, truncateAt }) {
-    const body = gzip ? zlib.gzipSync(answer.body, { level: 1 }) : answer.body;
-    this.send(answer.status, responseHeaders(answer, gzip), body, truncateAt);
+  // answer: {status, contentType, body (Buffer), headers}; cut: where and how the body (as
+  // sent, compressed or not) ends early (faults.cutOf); corrupt: spoil the compressed bytes
+  // after the gzip header.
+  respond(answer, { gzip, corrupt, cut }) {
+    let body = gzip ? zlib.gzipSync(answer.body, { level: 1 }) : answer.body;
+    if (gzip && corrupt) {
+      body = Buffer.from(body);
+      for (let i = 10; i < body.length - 8; i += 3) body[i] ^= 0x5a;
+    }
+    this.send(answer.status, responseHeaders(answer, gzip), body, cut);
+  }
+
+  // Ends the body as cut says, once its first bytes went out.
+  cutBody(cut, close) {
+    // Outside the write's callback: a TCP reset from within it crashes Node's HTTP/2 session.
+    if (cut.by === 'reset') setImmediate(() => this.reset());
+    else if (cut.by === 'close') close();
+    // 'stall': nothing more is sent; the client's own limits end the wait.
+  }
+
+  // A list answer of exactly `size` bytes made up as it goes (never held whole), sent as fast
+  // as the client reads it.
+  streamMadeUpList(answer, size) {
+    const head = Buffer.from('{"kind":"PodList","apiVersion":"v1","metadata":{},"items":[');
+    const item = '{"metadata":{"name":"filler"}},';
+    const piece = Buffer.from(item.repeat(Math.ceil(MADE_UP_PIECE / item.length)));
+    const headers = responseHeaders(answer, false);
+    headers['content-length'] = size;
+    const out = this.startStream(answer.status, headers);
+    let sent = 0;
+    const pump = () => {
+      while (sent < size && !out.destroyed) {
+        const chunk = sent === 0 ? head : piece;
+        const part = chunk.subarray(0, Math.min(chunk.length, size - sent));
+        sent += part.length;
+        if (sent >= size) return out.end(part);
+        if (!out.write(part)) return out.once('drain', pump);
+      }
+    };
+    out.on('error', () => {}); // the client giving up is the point
+    pump();
   }
 
   // Drops the connection with a TCP reset, so the client reads "connection reset by peer".
@@ -67,15 +104,20 @@ class Http1Exchange extends Exchange {
     req.resume();
   }
 
-  send(status, headers, body, truncateAt) {
-    if (truncateAt !== undefined || body.length <= GO_LENGTH_LIMIT_H1) headers['content-length'] = body.length;
+  send(status, headers, body, cut) {
+    if (cut || body.length <= GO_LENGTH_LIMIT_H1) headers['content-length'] = body.length;
     this.res.writeHead(status, headers);
-    if (truncateAt !== undefined) {
-      this.res.write(body.subarray(0, truncateAt), () => this.tlsSocket.destroy());
+    if (cut) {
+      this.res.write(body.subarray(0, cut.at), () => this.cutBody(cut, () => this.tlsSocket.destroy()));
       return;
     }
     for (let at = 0; at < body.length; at += WRITE_PIECE) this.res.write(body.subarray(at, at + WRITE_PIECE));
     this.res.end();
+  }
+
+  startStream(status, headers) {
+    this.res.writeHead(status, headers);
+    return this.res;
   }
 
   closeConnectionAfterAnswer() {}
@@ -92,18 +134,23 @@ class Http2Exchange extends Exchange {
     stream.resume();
   }
 
-  send(status, headers, body, truncateAt) {
+  send(status, headers, body, cut) {
     if (this.stream.destroyed) return;
-    if (truncateAt === undefined) headers['content-length'] = body.length;
+    if (!cut) headers['content-length'] = body.length;
     // Waiting for trailers holds back END_STREAM, so a cut stream ends with RST_STREAM only.
-    this.stream.respond({ ':status': status, ...headers }, { waitForTrailers: truncateAt !== undefined });
-    if (truncateAt !== undefined) {
-      this.stream.write(body.subarray(0, truncateAt), () =>
-        this.stream.close(http2.constants.NGHTTP2_INTERNAL_ERROR),
+    this.stream.respond({ ':status': status, ...headers }, { waitForTrailers: Boolean(cut) });
+    if (cut) {
+      this.stream.write(body.subarray(0, cut.at), () =>
+        this.cutBody(cut, () => this.stream.close(http2.constants.NGHTTP2_INTERNAL_ERROR)),
       );
       return;
     }
     this.stream.end(body);
+  }
+
+  startStream(status, headers) {
+    this.stream.respond({ ':status': status, ...headers });
+    return this.stream;
   }
 
   // As kube-apiserver does after a 401: no further requests on this connection.
