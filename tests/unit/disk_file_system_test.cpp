@@ -52,8 +52,9 @@ TEST(ReadWholeFile, StreamsThatNeverEndAreCutOff) {
   std::string fifo = dir.path() + "/config";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   EXPECT_EQ(ReadError(fifo, 200ms), "read " + fifo + ": i/o timeout");
-  EXPECT_EQ(ReadError("/dev/zero", 5s), "read /dev/zero: more than 64 MiB");
-  EXPECT_EQ(ReadError("/dev/null", 5s), "");
+  // The size limit must strike first: the time limit only bounds a loaded or sanitized test machine.
+  EXPECT_EQ(ReadError("/dev/zero", 120s), "read /dev/zero: more than 64 MiB");
+  EXPECT_EQ(ReadError("/dev/null", 120s), "");
 }
 
 // A folder with each kind of entry the kubelet's plugin folder may hold.
