@@ -8,36 +8,46 @@
 namespace kube {
 namespace {
 
-const ResourceType& TypeOf(NamespacedList kind) {
+// The request for the list of type in ns, whose answer a ListReader<T> decodes as it arrives.
+template <class T>
+ApiRequest StreamedListRequest(const ResourceType& type, const std::string& ns) {
+  ApiRequest request = ListRequest(type, ns);
+  request.newSink = [resource = request.resource] { return std::make_shared<ListReader<T>>(resource); };
+  return request;
+}
+
+ApiRequest StreamedListRequest(NamespacedList kind, const std::string& ns) {
   switch (kind) {
     case NamespacedList::Pods:
-      return resources::kPods;
+      return StreamedListRequest<Pod>(resources::kPods, ns);
     case NamespacedList::DaemonSets:
-      return resources::kDaemonSets;
+      return StreamedListRequest<DaemonSet>(resources::kDaemonSets, ns);
     case NamespacedList::Deployments:
-      return resources::kDeployments;
+      return StreamedListRequest<Deployment>(resources::kDeployments, ns);
     case NamespacedList::ReplicaSets:
-      return resources::kReplicaSets;
+      return StreamedListRequest<ReplicaSet>(resources::kReplicaSets, ns);
     case NamespacedList::StatefulSets:
-      return resources::kStatefulSets;
+      return StreamedListRequest<StatefulSet>(resources::kStatefulSets, ns);
     case NamespacedList::Jobs:
-      return resources::kJobs;
+      return StreamedListRequest<Job>(resources::kJobs, ns);
     case NamespacedList::Ingresses:
-      return resources::kIngresses;
+      return StreamedListRequest<Ingress>(resources::kIngresses, ns);
     case NamespacedList::PersistentVolumeClaims:
-      return resources::kPersistentVolumeClaims;
+      return StreamedListRequest<PersistentVolumeClaim>(resources::kPersistentVolumeClaims, ns);
     case NamespacedList::VeleroBackups:
-      return resources::kVeleroBackups;
+      return StreamedListRequest<VeleroBackup>(resources::kVeleroBackups, ns);
     case NamespacedList::VeleroSchedules:
-      return resources::kVeleroSchedules;
+      return StreamedListRequest<VeleroSchedule>(resources::kVeleroSchedules, ns);
   }
-  return resources::kPods;
+  return StreamedListRequest<Pod>(resources::kPods, ns);
 }
 
 template <class T>
 std::vector<T> List(Connection& connection, const ResourceType& type, const std::string& ns) {
-  ApiRequest request = ListRequest(type, ns);
-  return DecodeList<T>(connection.Get(request), request.resource);
+  ApiRequest request = StreamedListRequest<T>(type, ns);
+  auto reader = std::dynamic_pointer_cast<ListReader<T>>(connection.Stream(request));
+  if (!reader) throw support::Error("internal error: a list of " + request.resource + " read as another kind");
+  return reader->Finish();
 }
 
 }  // namespace
@@ -86,7 +96,7 @@ Prefetch Client::PrefetchLists(NamespacedList kind, const std::vector<Namespace>
   requests.reserve(namespaces.size());
   for (const auto& ns : namespaces) {
     try {
-      requests.push_back(ListRequest(TypeOf(kind), ns.name));
+      requests.push_back(StreamedListRequest(kind, ns.name));
     } catch (const support::Error&) {
       // A name the client refuses is reported by its own List call, in turn.
     }

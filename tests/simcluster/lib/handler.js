@@ -96,6 +96,8 @@ class Handler {
     this.seq = 0;
     this.connections = new WeakMap();
     this.connectionCount = 0;
+    // What a benchmark reads: answers sent, and their bytes before and after gzip.
+    this.counters = { requests: 0, bodyBytes: 0, sentBytes: 0 };
   }
 
   connectionId(socket) {
@@ -149,9 +151,13 @@ class Handler {
     const respond = () => {
       if (fault && fault.reset) return exchange.reset();
       if (answer.status === 401) exchange.closeConnectionAfterAnswer();
-      exchange.respond(answer, { gzip, truncateAt: fault ? fault.truncateAt : undefined });
+      const sent = exchange.respond(answer, { gzip, truncateAt: fault ? fault.truncateAt : undefined });
+      this.counters.requests++;
+      this.counters.bodyBytes += answer.body.length;
+      this.counters.sentBytes += sent;
     };
-    if (fault && fault.delayMs) setTimeout(respond, fault.delayMs);
+    const delayMs = (fault && fault.delayMs) || this.cluster.scenario.server.latencyMs;
+    if (delayMs) setTimeout(respond, delayMs);
     else respond();
   }
 }

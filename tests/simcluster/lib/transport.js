@@ -46,10 +46,12 @@ class Exchange {
   }
 
   // answer: {status, contentType, body (Buffer), headers}; truncateAt: bytes of the (possibly
-  // compressed) body to send before the stream or connection is cut.
+  // compressed) body to send before the stream or connection is cut. Returns the body's size
+  // as sent.
   respond(answer, { gzip, truncateAt }) {
     const body = gzip ? zlib.gzipSync(answer.body, { level: 1 }) : answer.body;
     this.send(answer.status, responseHeaders(answer, gzip), body, truncateAt);
+    return truncateAt === undefined ? body.length : Math.min(truncateAt, body.length);
   }
 
   // Drops the connection with a TCP reset, so the client reads "connection reset by peer".
