@@ -7,6 +7,7 @@
 #include "commands/check_pods.h"
 #include "fixtures.h"
 #include "kube/api/decode.h"
+#include "kube/api/objects.h"
 #include "kube/http/item_scanner.h"
 
 namespace {
