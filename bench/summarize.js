@@ -18,7 +18,7 @@ for (const line of fs.readFileSync(samplesFile, 'utf8').split('\n')) {
   const f = line.split('\t');
   const [scenario, program, run] = f;
   if (run === 'skipped') {
-    skipped.set(`${scenario}\t${program}`, Number(f[3]));
+    skipped.set(`${scenario}\t${program}`, f[3]);
     continue;
   }
   if (run === 'warmup') continue;
@@ -44,7 +44,7 @@ for (const scenario of scenarios) {
   for (const program of ['orvasse', 'floor', 'kubectl']) {
     const key = `${scenario}\t${program}`;
     if (skipped.has(key)) {
-      rows.push({ scenario, program, skipped: `more than ${process.env.KUBECTL_MAX_PODS || 5000} pods` });
+      rows.push({ scenario, program, skipped: skipped.get(key) });
       continue;
     }
     const samples = groups.get(key);

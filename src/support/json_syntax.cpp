@@ -82,12 +82,19 @@ class JsonScanner::Impl {
 
   bool Feed(std::string_view bytes) {
     size_t n = bytes.size();
-    for (size_t i = 0; i < n && !error_; ++i) {
+    for (size_t i = 0; i < n && state_ != State::Error; ++i) {
+      unsigned char c = static_cast<unsigned char>(bytes[i]);
       if (state_ == State::InString) {
         i = SkipPlainStringBytes(bytes, i);
         if (i == n) break;
+        c = static_cast<unsigned char>(bytes[i]);
+        // Most strings end without an escape: the common step, taken here.
+        if (c == '"') {
+          EndString(base_ + i);
+          continue;
+        }
       }
-      Step(static_cast<unsigned char>(bytes[i]), base_ + i);
+      Step(c, base_ + i);
     }
     base_ += n;
     return !error_;
