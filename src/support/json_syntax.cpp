@@ -74,25 +74,38 @@ size_t SkipPlainStringBytes(std::string_view text, size_t i) {
   return i;
 }
 
-class Scanner {
- public:
-  Scanner(std::string_view text, std::string_view elementsOf, JsonOutline* outline)
-      : text_(text), elementsOf_(elementsOf), outline_(outline) {}
+}  // namespace
 
-  std::optional<std::string> Check() {
-    size_t n = text_.size();
-    for (size_t i = 0; i < n; ++i) {
+class JsonScanner::Impl {
+ public:
+  Impl(JsonObserver* observer, size_t observedDepth) : observer_(observer), observedDepth_(observedDepth) {}
+
+  bool Feed(std::string_view bytes) {
+    size_t n = bytes.size();
+    for (size_t i = 0; i < n && state_ != State::Error; ++i) {
+      unsigned char c = static_cast<unsigned char>(bytes[i]);
       if (state_ == State::InString) {
-        i = SkipPlainStringBytes(text_, i);
+        i = SkipPlainStringBytes(bytes, i);
         if (i == n) break;
+        c = static_cast<unsigned char>(bytes[i]);
+        // Most strings end without an escape: the common step, taken here.
+        if (c == '"') {
+          EndString(base_ + i);
+          continue;
+        }
       }
-      Step(static_cast<unsigned char>(text_[i]), i);
-      if (error_) return error_;
+      Step(c, base_ + i);
     }
+    base_ += n;
+    return !error_;
+  }
+
+  std::optional<std::string> Finish() {
+    if (error_) return error_;
     // Go feeds one blank at the end, which completes a top-level number or names the
     // literal that stopped short.
     if (endTop_) return std::nullopt;
-    Step(' ', n);
+    Step(' ', base_);
     if (error_) return error_;
     if (endTop_) return std::nullopt;
     return "unexpected end of JSON input";
@@ -104,43 +117,23 @@ class Scanner {
     error_ = "invalid character " + GoQuoteRune(c) + " " + context;
   }
 
-  // The outline's view of values starting and ending at depth 1 (members of the top-level
-  // object) and depth 2 (elements of the wanted array).
-  void ValueBegins(size_t at) {
-    if (outline_ == nullptr) return;
-    size_t depth = stack_.size();
-    if (depth == 0) {
-      outline_->topLevel = text_[at];
-    } else if (depth == 1 && outline_->topLevel == '{') {
-      valueStart_ = at;
-      if (text_[at] == '[' && key_ == elementsOf_) {
-        collecting_ = true;
-        outline_->elements.clear();
-      }
-    } else if (depth == 2 && collecting_) {
-      elementStart_ = at;
-    }
+  void ValueBegins(unsigned char first, uint64_t at) {
+    if (observer_ != nullptr && stack_.size() <= observedDepth_)
+      observer_->ValueBegins(stack_.size(), static_cast<char>(first), at);
   }
 
-  void ValueEnds(size_t end) {
-    if (outline_ == nullptr) return;
-    size_t depth = stack_.size();
-    if (depth == 1 && outline_->topLevel == '{') {
-      outline_->members.push_back({key_, text_.substr(valueStart_, end - valueStart_)});
-      collecting_ = false;
-    } else if (depth == 2 && collecting_) {
-      outline_->elements.push_back(text_.substr(elementStart_, end - elementStart_));
-    }
+  void ValueEnds(uint64_t end) {
+    if (observer_ != nullptr && stack_.size() <= observedDepth_) observer_->ValueEnds(stack_.size(), end);
   }
 
-  void Push(unsigned char c, size_t at, Container container, State next) {
+  void Push(unsigned char c, uint64_t at, Container container, State next) {
     if (stack_.size() >= kMaxNestingDepth) return Fail(c, "exceeded max depth");
-    ValueBegins(at);
+    ValueBegins(c, at);
     stack_.push_back(container);
     state_ = next;
   }
 
-  void Pop(size_t at) {
+  void Pop(uint64_t at) {
     stack_.pop_back();
     ValueEnds(at + 1);
     if (stack_.empty()) {
@@ -151,12 +144,12 @@ class Scanner {
     }
   }
 
-  void Begin(State next, size_t at) {
-    ValueBegins(at);
+  void Begin(unsigned char c, State next, uint64_t at) {
+    ValueBegins(c, at);
     state_ = next;
   }
 
-  void BeginValue(unsigned char c, size_t at) {
+  void BeginValue(unsigned char c, uint64_t at) {
     if (IsSpace(c)) return;
     switch (c) {
       case '{':
@@ -165,40 +158,40 @@ class Scanner {
         return Push(c, at, Container::ArrayValue, State::BeginValueOrEmpty);
       case '"':
         stringIsKey_ = false;
-        return Begin(State::InString, at);
+        return Begin(c, State::InString, at);
       case '-':
-        return Begin(State::Neg, at);
+        return Begin(c, State::Neg, at);
       case '0':
-        return Begin(State::Zero, at);
+        return Begin(c, State::Zero, at);
       case 't':
-        return Begin(State::T, at);
+        return Begin(c, State::T, at);
       case 'f':
-        return Begin(State::F, at);
+        return Begin(c, State::F, at);
       case 'n':
-        return Begin(State::N, at);
+        return Begin(c, State::N, at);
     }
-    if (c >= '1' && c <= '9') return Begin(State::One, at);
+    if (c >= '1' && c <= '9') return Begin(c, State::One, at);
     Fail(c, "looking for beginning of value");
   }
 
-  void BeginString(unsigned char c, size_t at) {
+  void BeginString(unsigned char c, uint64_t at) {
     if (IsSpace(c)) return;
     if (c == '"') {
       stringIsKey_ = true;
-      stringStart_ = at;
+      if (observer_ != nullptr && stack_.size() == 1) observer_->KeyBegins(at);
       state_ = State::InString;
       return;
     }
     Fail(c, "looking for beginning of object key string");
   }
 
-  void EndString(size_t at) {
+  void EndString(uint64_t at) {
     state_ = State::EndValue;
     if (!stringIsKey_) return ValueEnds(at + 1);
-    if (stack_.size() == 1) key_ = text_.substr(stringStart_, at + 1 - stringStart_);
+    if (observer_ != nullptr && stack_.size() == 1) observer_->KeyEnds(at + 1);
   }
 
-  void EndValue(unsigned char c, size_t at) {
+  void EndValue(unsigned char c, uint64_t at) {
     if (stack_.empty()) {
       state_ = State::EndTop;
       endTop_ = true;
@@ -238,18 +231,18 @@ class Scanner {
   }
 
   // A number ends at the first byte that cannot continue it.
-  void EndNumber(unsigned char c, size_t at) {
+  void EndNumber(unsigned char c, uint64_t at) {
     ValueEnds(at);
     EndValue(c, at);
   }
 
-  void Literal(unsigned char c, size_t at, char expected, State next, const char* context) {
+  void Literal(unsigned char c, uint64_t at, char expected, State next, const char* context) {
     if (c != static_cast<unsigned char>(expected)) return Fail(c, context);
     state_ = next;
     if (next == State::EndValue) ValueEnds(at + 1);
   }
 
-  void Step(unsigned char c, size_t at) {
+  void Step(unsigned char c, uint64_t at) {
     switch (state_) {
       case State::BeginValueOrEmpty:
         if (IsSpace(c)) return;
@@ -376,29 +369,83 @@ class Scanner {
     }
   }
 
-  std::string_view text_;
-  std::string_view elementsOf_;
-  JsonOutline* outline_;
+  JsonObserver* observer_;
+  size_t observedDepth_;
+  uint64_t base_ = 0;  // offset of the bytes being fed
   State state_ = State::BeginValue;
   std::vector<Container> stack_;
   bool endTop_ = false;
   std::optional<std::string> error_;
-  // The outline's bookkeeping.
   bool stringIsKey_ = false;
-  size_t stringStart_ = 0;
-  std::string_view key_;  // of the current top-level member
-  size_t valueStart_ = 0;
+};
+
+JsonScanner::JsonScanner(JsonObserver* observer, size_t observedDepth)
+    : impl_(std::make_unique<Impl>(observer, observedDepth)) {}
+JsonScanner::~JsonScanner() = default;
+bool JsonScanner::Feed(std::string_view bytes) { return impl_->Feed(bytes); }
+std::optional<std::string> JsonScanner::Finish() { return impl_->Finish(); }
+
+namespace {
+
+// The outline of a whole text: members of a top-level object, elements of the wanted array.
+class Outliner : public JsonObserver {
+ public:
+  Outliner(std::string_view text, std::string_view elementsOf, JsonOutline& outline)
+      : text_(text), elementsOf_(elementsOf), outline_(outline) {}
+
+  void ValueBegins(size_t depth, char first, uint64_t at) override {
+    if (depth == 0) {
+      outline_.topLevel = first;
+    } else if (depth == 1 && outline_.topLevel == '{') {
+      valueStart_ = at;
+      if (first == '[' && key_ == elementsOf_) {
+        collecting_ = true;
+        outline_.elements.clear();
+      }
+    } else if (depth == 2 && collecting_) {
+      elementStart_ = at;
+    }
+  }
+
+  void ValueEnds(size_t depth, uint64_t end) override {
+    if (depth == 1 && outline_.topLevel == '{') {
+      outline_.members.push_back({key_, Slice(valueStart_, end)});
+      collecting_ = false;
+    } else if (depth == 2 && collecting_) {
+      outline_.elements.push_back(Slice(elementStart_, end));
+    }
+  }
+
+  void KeyBegins(uint64_t at) override { keyStart_ = at; }
+  void KeyEnds(uint64_t end) override { key_ = Slice(keyStart_, end); }
+
+ private:
+  std::string_view Slice(uint64_t begin, uint64_t end) const { return text_.substr(begin, end - begin); }
+
+  std::string_view text_;
+  std::string_view elementsOf_;
+  JsonOutline& outline_;
+  uint64_t keyStart_ = 0;
+  std::string_view key_;
+  uint64_t valueStart_ = 0;
   bool collecting_ = false;
-  size_t elementStart_ = 0;
+  uint64_t elementStart_ = 0;
 };
 
 }  // namespace
 
-std::optional<std::string> JsonSyntaxError(std::string_view text) { return Scanner(text, {}, nullptr).Check(); }
+std::optional<std::string> JsonSyntaxError(std::string_view text) {
+  JsonScanner scanner;
+  scanner.Feed(text);
+  return scanner.Finish();
+}
 
 std::optional<std::string> OutlineJson(std::string_view text, std::string_view elementsOf, JsonOutline& outline) {
   outline = JsonOutline{};
-  return Scanner(text, elementsOf, &outline).Check();
+  Outliner outliner(text, elementsOf, outline);
+  JsonScanner scanner(&outliner, 2);
+  scanner.Feed(text);
+  return scanner.Finish();
 }
 
 }  // namespace support

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <fstream>
@@ -258,6 +259,23 @@ TEST(Transport, MalformedAndTruncatedAnswers) {
   EXPECT_EQ(Check(http1.kubeconfig(), "pods").err,
             "unexpected error when reading response body. Please retry. Original error: unexpected EOF\n");
   EXPECT_EQ(CountPath(http1.RequestPaths(), "/api/v1/namespaces/default/pods"), 1) << "a cut body is not retried";
+}
+
+// A long gzipped list is judged as it streams in; cut late, after most of its items, it still
+// ends the run with the error alone.
+TEST(Transport, LongListsStreamAndACutOneLeavesNoPartialReport) {
+  const std::string scale = R"({"scale": {"namespaces": 1, "objectsPerKind": 2000, "kinds": ["pods"]}})";
+  e2e::SimCluster whole(scale);
+  auto all = e2e::RunOrvasse({"--kubeconfig", whole.kubeconfig(), "check", "pods", "--includeOk"}, Quiet());
+  EXPECT_EQ(all.exitCode, 0) << all.err;
+  EXPECT_EQ(std::count(all.out.begin(), all.out.end(), '\n'), 2000) << all.out.substr(0, 300);
+
+  e2e::SimCluster cut(std::string(scale).insert(
+      1, R"("faults": [{"path": "/api/v1/namespaces/scale-0/pods", "truncateAt": 400000}],)"));
+  auto partial = e2e::RunOrvasse({"--kubeconfig", cut.kubeconfig(), "check", "pods", "--includeOk"}, Quiet());
+  EXPECT_EQ(partial.exitCode, 2);
+  EXPECT_EQ(partial.out, "");
+  EXPECT_TRUE(partial.err.starts_with("stream error when reading response body")) << partial.err;
 }
 
 TEST(Transport, ConnectionAndCertificateFailures) {

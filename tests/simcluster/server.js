@@ -4,7 +4,9 @@
 // Usage: node server.js --scenario FILE --state-dir DIR [--port N] [--fixtures DIR]
 //          [--yaml2json PATH] [--server-name NAME]... [--no-request-log]
 // Prints one JSON line on stdout once listening; stops on SIGTERM/SIGINT, and when stdin is
-// a pipe, also when that pipe closes (so a test that dies takes its server with it).
+// a pipe, also when that pipe closes (so a test that dies takes its server with it). SIGUSR2
+// writes the answer counters (requests, body bytes before and after gzip) to counters.json
+// in the state folder, for benchmarks.
 const fs = require('node:fs');
 const path = require('node:path');
 const { parseArgs } = require('node:util');
@@ -70,6 +72,11 @@ function main() {
   };
   process.on('SIGTERM', stop);
   process.on('SIGINT', stop);
+  process.on('SIGUSR2', () => {
+    const file = path.join(stateDir, 'counters.json');
+    fs.writeFileSync(file + '.tmp', JSON.stringify(handler.counters) + '\n');
+    fs.renameSync(file + '.tmp', file);
+  });
   const stdin = fs.fstatSync(0);
   if (stdin.isFIFO() || stdin.isSocket()) {
     process.stdin.on('close', stop);

@@ -8,37 +8,47 @@
 namespace kube {
 namespace {
 
-const ResourceType& TypeOf(NamespacedList kind) {
+// The request for the list of type in ns, whose answer a ListReader<T> decodes as it arrives.
+template <class T>
+ApiRequest StreamedListRequest(const ResourceType& type, const std::string& ns, const std::string& labelSelector) {
+  ApiRequest request = ListRequest(type, ns, labelSelector);
+  request.newSink = [resource = request.resource] { return std::make_shared<ListReader<T>>(resource); };
+  return request;
+}
+
+ApiRequest StreamedListRequest(NamespacedList kind, const std::string& ns, const std::string& labelSelector) {
   switch (kind) {
     case NamespacedList::Pods:
-      return resources::kPods;
+      return StreamedListRequest<Pod>(resources::kPods, ns, labelSelector);
     case NamespacedList::DaemonSets:
-      return resources::kDaemonSets;
+      return StreamedListRequest<DaemonSet>(resources::kDaemonSets, ns, labelSelector);
     case NamespacedList::Deployments:
-      return resources::kDeployments;
+      return StreamedListRequest<Deployment>(resources::kDeployments, ns, labelSelector);
     case NamespacedList::ReplicaSets:
-      return resources::kReplicaSets;
+      return StreamedListRequest<ReplicaSet>(resources::kReplicaSets, ns, labelSelector);
     case NamespacedList::StatefulSets:
-      return resources::kStatefulSets;
+      return StreamedListRequest<StatefulSet>(resources::kStatefulSets, ns, labelSelector);
     case NamespacedList::Jobs:
-      return resources::kJobs;
+      return StreamedListRequest<Job>(resources::kJobs, ns, labelSelector);
     case NamespacedList::Ingresses:
-      return resources::kIngresses;
+      return StreamedListRequest<Ingress>(resources::kIngresses, ns, labelSelector);
     case NamespacedList::PersistentVolumeClaims:
-      return resources::kPersistentVolumeClaims;
+      return StreamedListRequest<PersistentVolumeClaim>(resources::kPersistentVolumeClaims, ns, labelSelector);
     case NamespacedList::VeleroBackups:
-      return resources::kVeleroBackups;
+      return StreamedListRequest<VeleroBackup>(resources::kVeleroBackups, ns, labelSelector);
     case NamespacedList::VeleroSchedules:
-      return resources::kVeleroSchedules;
+      return StreamedListRequest<VeleroSchedule>(resources::kVeleroSchedules, ns, labelSelector);
   }
-  return resources::kPods;
+  return StreamedListRequest<Pod>(resources::kPods, ns, labelSelector);
 }
 
 template <class T>
 std::vector<T> List(Connection& connection, const ResourceType& type, const std::string& ns,
                     const std::string& labelSelector) {
-  ApiRequest request = ListRequest(type, ns, labelSelector);
-  return DecodeList<T>(connection.Get(request), request.resource);
+  ApiRequest request = StreamedListRequest<T>(type, ns, labelSelector);
+  auto reader = std::dynamic_pointer_cast<ListReader<T>>(connection.Stream(request));
+  if (!reader) throw support::Error("internal error: a list of " + request.resource + " read as another kind");
+  return reader->Finish();
 }
 
 }  // namespace
@@ -93,7 +103,7 @@ Prefetch Client::PrefetchLists(NamespacedList kind, const std::vector<Namespace>
   requests.reserve(namespaces.size());
   for (const auto& ns : namespaces) {
     try {
-      requests.push_back(ListRequest(TypeOf(kind), ns.name, labelSelector_));
+      requests.push_back(StreamedListRequest(kind, ns.name, labelSelector_));
     } catch (const support::Error&) {
       // A name the client refuses is reported by its own List call, in turn.
     }

@@ -1,6 +1,6 @@
 #include "kube/http/api_response.h"
 
-#include "kube/http/json_envelope.h"
+#include "kube/http/item_scanner.h"
 #include "support/error.h"
 #include "support/go_quote.h"
 #include "support/printf.h"
@@ -115,12 +115,23 @@ std::string GenericResponseText(long status, const std::string& serverMessage, c
   return message + " (get " + resource + ")";
 }
 
+bool IsSuccess(long status) { return status >= 200 && status <= 206; }
+
+std::string ContentTypeOrJson(const std::optional<std::string>& contentType) {
+  return contentType && !contentType->empty() ? *contentType : "application/json";
+}
+
 }  // namespace
 
+bool StreamsToSink(long status, const std::optional<std::string>& contentType) {
+  if (!IsSuccess(status)) return false;
+  MediaType media = ParseMediaType(ContentTypeOrJson(contentType));
+  return media.error.empty() && media.type == "application/json";
+}
+
 void CheckResponse(const HttpResponse& response, const std::string& resource) {
-  bool success = response.status >= 200 && response.status <= 206;
-  std::string contentType =
-      response.contentType && !response.contentType->empty() ? *response.contentType : "application/json";
+  bool success = IsSuccess(response.status);
+  std::string contentType = ContentTypeOrJson(response.contentType);
   MediaType media = ParseMediaType(contentType);
   if (!media.error.empty()) throw support::Error("Internal error occurred: " + media.error);
   if (media.type != "application/json") {
@@ -133,7 +144,7 @@ void CheckResponse(const HttpResponse& response, const std::string& resource) {
     if (message && !message->empty()) throw support::Error(*message);
     throw support::Error(GenericResponseText(response.status, ServerMessage(response), resource));
   }
-  if (response.body.empty())
+  if (response.body.empty() && response.streamedBytes == 0)
     throw support::Error(support::Sprintf("0-length response with status code: %ld and content type: %s",
                                           response.status, contentType.c_str()));
 }

@@ -1,8 +1,11 @@
 #pragma once
 // What an HTTP answer of the API server means, worded as the client library words it.
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
+
+#include "kube/http/body_sink.h"
 
 namespace kube {
 
@@ -15,7 +18,14 @@ struct HttpResponse {
   std::optional<std::string> contentType;  // the Content-Type header, when sent
   std::optional<std::string> retryAfter;   // the first Retry-After header, when sent
   std::string body;                        // decoded (gunzipped), with kBodyPadding spare capacity
+  // When the request had a sink and the answer is a success in JSON: the sink that took the
+  // body instead of `body`, and how many bytes it took.
+  std::shared_ptr<BodySink> sink;
+  size_t streamedBytes = 0;
 };
+
+// Whether an answer with this status and Content-Type goes to a sink: a success in JSON.
+bool StreamsToSink(long status, const std::optional<std::string>& contentType);
 
 // Throws support::Error for an answer that is not a success with a JSON body: a Status
 // body's message verbatim, else the generic text by status code; "serializer for text/html

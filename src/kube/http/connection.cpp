@@ -125,9 +125,13 @@ HttpRequest Connection::BuildRequest(const ApiRequest& api) {
   return request;
 }
 
-Transport::Id Connection::Send(const ApiRequest& request) { return transport_->Start(BuildRequest(request)); }
+Transport::Id Connection::Send(const ApiRequest& request) {
+  HttpRequest http = BuildRequest(request);
+  if (request.newSink) http.sink = request.newSink();
+  return transport_->Start(std::move(http));
+}
 
-std::string Connection::Receive(const ApiRequest& request, Transport::Id id) {
+HttpResponse Connection::Receive(const ApiRequest& request, Transport::Id id) {
   int retries = 0;
   std::optional<TransferError> previous;  // the latest earlier attempt that failed to connect or read
   while (true) {
@@ -151,11 +155,19 @@ std::string Connection::Receive(const ApiRequest& request, Transport::Id id) {
     }
     if (response.status == 401 && UsesExecCredentials(*config_)) ForgetExecCredentials(*config_);
     CheckResponse(response, request.resource);
-    return std::move(response.body);
+    return std::move(response);
   }
 }
 
-std::string Connection::Get(const ApiRequest& request) {
+std::string Connection::Get(const ApiRequest& request) { return std::move(Answer(request).body); }
+
+std::shared_ptr<BodySink> Connection::Stream(const ApiRequest& request) {
+  HttpResponse response = Answer(request);
+  if (!response.sink) throw support::Error("internal error: the answer to " + request.resource + " was not streamed");
+  return std::move(response.sink);
+}
+
+HttpResponse Connection::Answer(const ApiRequest& request) {
   auto match = std::find_if(ahead_.begin(), ahead_.end(), [&](const Sent& sent) {
     return sent.request.path == request.path && sent.request.query == request.query;
   });

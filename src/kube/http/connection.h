@@ -31,6 +31,9 @@ class Connection {
   // The body of a successful answer to request, ready for decoding: a prefetched answer when
   // one is on its way, else a new request. Throws support::Error with the library's text.
   std::string Get(const ApiRequest& request);
+  // As Get, for a request with a sink: the sink of the attempt that succeeded, which has taken
+  // the body (none when the answer was empty, which throws).
+  std::shared_ptr<BodySink> Stream(const ApiRequest& request);
 
   // Sends requests ahead of their Get, in order, keeping kPrefetchWindow on their way;
   // replaces an earlier prefetch. Returns the prefetch's number for DropPrefetch.
@@ -45,7 +48,8 @@ class Connection {
   };
 
   Transport::Id Send(const ApiRequest& request);
-  std::string Receive(const ApiRequest& request, Transport::Id firstAttempt);
+  HttpResponse Answer(const ApiRequest& request);
+  HttpResponse Receive(const ApiRequest& request, Transport::Id firstAttempt);
   HttpRequest BuildRequest(const ApiRequest& request);
   std::string BearerToken();
   void TopUp(size_t inFlight);

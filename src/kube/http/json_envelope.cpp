@@ -2,7 +2,6 @@
 
 #include <cstdint>
 
-#include "support/json_syntax.h"
 #include "support/utf8.h"
 
 namespace kube {
@@ -19,8 +18,10 @@ uint32_t Hex4(std::string_view s) {
   return v;
 }
 
-// The text of a valid JSON string literal; a lone surrogate becomes U+FFFD as in Go.
-std::string Unescape(std::string_view raw) {
+}  // namespace
+
+// A lone surrogate becomes U+FFFD as in Go.
+std::string UnescapeJsonString(std::string_view raw) {
   std::string out;
   raw = raw.substr(1, raw.size() - 2);
   for (size_t i = 0; i < raw.size(); ++i) {
@@ -73,8 +74,6 @@ std::string Unescape(std::string_view raw) {
   return out;
 }
 
-}  // namespace
-
 std::string_view JsonTypeName(std::string_view raw) {
   switch (raw.empty() ? '\0' : raw[0]) {
     case '{':
@@ -93,34 +92,25 @@ std::string_view JsonTypeName(std::string_view raw) {
   }
 }
 
-std::optional<std::string> ReadEnvelope(std::string_view json, Envelope& envelope) {
-  support::JsonOutline outline;
-  if (auto error = support::OutlineJson(json, "\"items\"", outline)) return error;
-  envelope = Envelope{};
-  envelope.topLevelType = JsonTypeName(std::string_view(&outline.topLevel, 1));
-  for (const auto& member : outline.members) {
-    std::string key = Unescape(member.key);
-    std::string_view type = JsonTypeName(member.value);
-    auto readString = [&](std::optional<std::string>& out) {
-      out = type == "string" ? std::optional(Unescape(member.value)) : std::nullopt;
-    };
-    if (key == "kind" || key == "apiVersion") {
-      if (type == "string") {
-        (key == "kind" ? envelope.kind : envelope.apiVersion) = Unescape(member.value);
-      } else if (type != "null" && !envelope.typeError) {
-        envelope.typeError =
-            "json: cannot unmarshal " + std::string(type) + " into Go struct field ." + key + " of type string";
-      }
-    } else if (key == "status") {
-      readString(envelope.status);
-    } else if (key == "message") {
-      readString(envelope.message);
-    } else if (key == "items") {
-      envelope.items = member.value;
+void AddEnvelopeMember(const std::string& key, std::string_view value, Envelope& envelope) {
+  std::string_view type = JsonTypeName(value);
+  auto readString = [&](std::optional<std::string>& out) {
+    out = type == "string" ? std::optional(UnescapeJsonString(value)) : std::nullopt;
+  };
+  if (key == "kind" || key == "apiVersion") {
+    if (type == "string") {
+      (key == "kind" ? envelope.kind : envelope.apiVersion) = UnescapeJsonString(value);
+    } else if (type != "null" && !envelope.typeError) {
+      envelope.typeError =
+          "json: cannot unmarshal " + std::string(type) + " into Go struct field ." + key + " of type string";
     }
+  } else if (key == "status") {
+    readString(envelope.status);
+  } else if (key == "message") {
+    readString(envelope.message);
+  } else if (key == "items") {
+    envelope.itemsType = std::string(type);
   }
-  if (envelope.items && JsonTypeName(*envelope.items) == "array") envelope.itemElements = std::move(outline.elements);
-  return std::nullopt;
 }
 
 }  // namespace kube

@@ -1,10 +1,8 @@
 #pragma once
-// The top level of an API answer: what tells its kind apart, and the raw text of its items,
-// found in the one pass that checks the answer's syntax.
+// The top level of an API answer: what tells its kind apart, and the type of its items.
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace kube {
 
@@ -12,15 +10,18 @@ struct Envelope {
   std::string topLevelType;  // "object", "array", "string", "number", "bool" or "null"
   std::optional<std::string> kind;
   std::optional<std::string> apiVersion;
-  std::optional<std::string> status;           // a Status answer's "status" when it is a string
-  std::optional<std::string> message;          // a Status answer's "message" when it is a string
-  std::optional<std::string> typeError;        // kind or apiVersion given as something other than a string
-  std::optional<std::string_view> items;       // raw text of the last "items" member
-  std::vector<std::string_view> itemElements;  // raw texts of its elements when it is an array
+  std::optional<std::string> status;     // a Status answer's "status" when it is a string
+  std::optional<std::string> message;    // a Status answer's "message" when it is a string
+  std::optional<std::string> typeError;  // kind or apiVersion given as something other than a string
+  std::optional<std::string> itemsType;  // JsonTypeName of the last "items" member
 };
 
-// Fills envelope from json, or returns Go's syntax error text when json is malformed.
-std::optional<std::string> ReadEnvelope(std::string_view json, Envelope& envelope);
+// Notes one member of the top-level object, in document order. key is unescaped; value is
+// the raw text for kind, apiVersion, status and message, at least the first byte otherwise.
+void AddEnvelopeMember(const std::string& key, std::string_view value, Envelope& envelope);
+
+// The text of a well-formed JSON string literal, quotes removed and escapes resolved.
+std::string UnescapeJsonString(std::string_view raw);
 
 // The JSON type name Go's decoder uses in its messages for a raw value: "object", "array",
 // "string", "number", "bool" or "null".

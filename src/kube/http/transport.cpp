@@ -43,6 +43,9 @@ struct Transport::Exchange {
   std::optional<std::string> contentType;
   std::optional<std::string> retryAfter;
   std::string body;
+  bool bodyStarted = false;
+  bool streaming = false;  // the body goes to request.sink
+  size_t streamedBytes = 0;
   bool tooLarge = false;
   // The end.
   bool done = false;
@@ -59,6 +62,7 @@ struct Transport::Exchange {
       exchange->contentType.reset();
       exchange->retryAfter.reset();
       exchange->body.clear();
+      exchange->bodyStarted = false;
     } else if (line.find_first_not_of(" \t\r\n") == std::string_view::npos) {
       exchange->headersComplete = true;
     } else if (auto field = net::ParseHeaderField(line)) {
@@ -73,9 +77,18 @@ struct Transport::Exchange {
   static size_t OnBody(char* data, size_t size, size_t count, void* user) {
     auto* exchange = static_cast<Exchange*>(user);
     size_t n = size * count;
-    if (exchange->body.size() + n > kMaxBodyBytes) {
+    if (!exchange->bodyStarted) {
+      exchange->bodyStarted = true;
+      exchange->streaming = exchange->request.sink && StreamsToSink(exchange->status, exchange->contentType);
+    }
+    if ((exchange->streaming ? exchange->streamedBytes : exchange->body.size()) + n > kMaxBodyBytes) {
       exchange->tooLarge = true;
       return 0;
+    }
+    if (exchange->streaming) {
+      exchange->streamedBytes += n;
+      exchange->request.sink->Write(std::string_view(data, n));
+      return n;
     }
     if (exchange->body.empty()) {
       curl_off_t length = -1;
@@ -264,6 +277,8 @@ HttpResult Transport::Finish(Exchange& ex) {
     response.retryAfter = std::move(ex.retryAfter);
     response.body = std::move(ex.body);
     response.body.reserve(response.body.size() + kBodyPadding);
+    if (ex.streaming) response.sink = std::move(ex.request.sink);
+    response.streamedBytes = ex.streamedBytes;
     result.response = std::move(response);
     return result;
   }

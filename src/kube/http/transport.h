@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kube/http/api_response.h"
+#include "kube/http/body_sink.h"
 #include "kube/http/transport_error.h"
 #include "net/handles.h"
 
@@ -41,6 +42,7 @@ struct HttpRequest {
   std::string proxyAddress;   // the proxy's host:port, for messages
   std::string clientCertPem;  // from an exec plugin; replaces the setup's pair
   std::string clientKeyPem;
+  std::shared_ptr<BodySink> sink;  // takes a successful JSON answer's body as it arrives
 };
 
 // The answer, or why there is none.

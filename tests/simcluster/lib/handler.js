@@ -110,6 +110,8 @@ class Handler {
     this.seq = 0;
     this.connections = new WeakMap();
     this.connectionCount = 0;
+    // What a benchmark reads: answers sent, and their bytes before and after gzip.
+    this.counters = { requests: 0, bodyBytes: 0, sentBytes: 0 };
   }
 
   connectionId(socket) {
@@ -166,9 +168,13 @@ class Handler {
       if (fault && fault.reset) return exchange.reset();
       if (answer.status === 401) exchange.closeConnectionAfterAnswer();
       if (answer.streamBytes !== undefined) return exchange.streamMadeUpList(answer, answer.streamBytes);
-      exchange.respond(answer, { gzip, corrupt: fault && fault.gzip === 'corrupt', cut: cutOf(fault) });
+      const sent = exchange.respond(answer, { gzip, corrupt: fault && fault.gzip === 'corrupt', cut: cutOf(fault) });
+      this.counters.requests++;
+      this.counters.bodyBytes += answer.body.length;
+      this.counters.sentBytes += sent;
     };
-    if (fault && fault.delayMs) setTimeout(respond, fault.delayMs);
+    const delayMs = (fault && fault.delayMs) || this.cluster.scenario.server.latencyMs;
+    if (delayMs) setTimeout(respond, delayMs);
     else respond();
   }
 }

@@ -7,7 +7,8 @@ const { ScaleGenerator } = require('./scale');
 const { Faults } = require('./faults');
 
 const TOP_LEVEL_KEYS = ['description', 'server', 'auth', 'namespaces', 'objects', 'cluster', 'velero', 'faults', 'scale'];
-const SERVER_KEYS = ['http1Only', 'gzipThreshold', 'gitVersion', 'expiredCertificate'];
+const SERVER_KEYS = ['http1Only', 'gzipThreshold', 'gitVersion', 'expiredCertificate', 'latencyMs'];
+const MAX_LATENCY_MS = 10 * 1000;
 const AUTH_KEYS = ['tokens', 'basic', 'clientCerts', 'anonymous'];
 const REF_KEYS = ['ref', 'names', 'patch'];
 
@@ -99,6 +100,10 @@ function loadScenario(doc, fixtures) {
   checkKeys(doc, TOP_LEVEL_KEYS, 'scenario');
   const server = doc.server || {};
   checkKeys(server, SERVER_KEYS, 'server');
+  const latencyMs = server.latencyMs ?? 0;
+  if (!(Number.isInteger(latencyMs) && latencyMs >= 0 && latencyMs <= MAX_LATENCY_MS)) {
+    throw new Error(`server.latencyMs must be a whole number of milliseconds up to ${MAX_LATENCY_MS}`);
+  }
   const auth = doc.auth || {};
   checkKeys(auth, AUTH_KEYS, 'auth');
 
@@ -131,6 +136,7 @@ function loadScenario(doc, fixtures) {
       expiredCertificate: Boolean(server.expiredCertificate),
       gzipThreshold: server.gzipThreshold ?? 128 * 1024,
       gitVersion: server.gitVersion || 'v1.32.4',
+      latencyMs,
     },
     auth: {
       tokens: auth.tokens || [`sim-${crypto.randomBytes(16).toString('hex')}`],

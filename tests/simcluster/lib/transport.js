@@ -48,7 +48,7 @@ class Exchange {
 
   // answer: {status, contentType, body (Buffer), headers}; cut: where and how the body (as
   // sent, compressed or not) ends early (faults.cutOf); corrupt: spoil the compressed bytes
-  // after the gzip header.
+  // after the gzip header. Returns the body's size as sent.
   respond(answer, { gzip, corrupt, cut }) {
     let body = gzip ? zlib.gzipSync(answer.body, { level: 1 }) : answer.body;
     if (gzip && corrupt) {
@@ -56,6 +56,7 @@ class Exchange {
       for (let i = 10; i < body.length - 8; i += 3) body[i] ^= 0x5a;
     }
     this.send(answer.status, responseHeaders(answer, gzip), body, cut);
+    return cut ? Math.min(cut.at, body.length) : body.length;
   }
 
   // Ends the body as cut says, once its first bytes went out.
