@@ -92,6 +92,7 @@ struct Row {
   int exitCode;
   std::string err;  // standard error, "{url}" for the request URL of the check, "*" for any text
   std::string out = "";
+  std::vector<std::string> words = {};  // options after the check's name
 };
 
 std::string Fault(const std::string& members) { return R"("faults": [{"path": "/api/v1/nodes", )" + members + "}],"; }
@@ -124,6 +125,23 @@ const std::vector<Row>& Rows() {
        nullptr, 2, kBodyRead + "unexpected EOF\n"},
       {"gzip stream cut short", Fault(R"("gzip": true, "truncateAt": 40)"), "nodes", nullptr, 2, kStreamCut},
       {"gzip stream corrupt", Fault(R"("gzip": "corrupt")"), "nodes", nullptr, 2, kBodyRead + "flate: corrupt input\n"},
+      // The client's own limits are minutes long; the run's time limit ends these waits.
+      {"a server that stalls before the headers",
+       Fault(R"("delayMs": 600000)"),
+       "nodes",
+       nullptr,
+       3,
+       "",
+       "*Unknown*Timed out after 2 s, still waiting for the API server*",
+       {"--timeout", "2"}},
+      {"a server that stalls mid-body",
+       Fault(R"("stallAt": 40)"),
+       "nodes",
+       nullptr,
+       3,
+       "",
+       "*Unknown*Timed out after 2 s, still waiting for the API server*",
+       {"--timeout", "2"}},
       {"401", Fault(R"("status": 401)"), "nodes", nullptr, 2, "Unauthorized\n"},
       {"403", Fault(R"("status": 403)"), "nodes", nullptr, 2,
        "nodes is forbidden: User \"*\" cannot list resource \"nodes\" in API group \"\" at the cluster scope\n"},
@@ -202,6 +220,7 @@ class RowRun {
 
   e2e::ProcessResult Run(const std::string& kubeconfigFile, const std::vector<std::string>& extra = {}) const {
     std::vector<std::string> args = {"--kubeconfig", kubeconfigFile, "check", row_.check};
+    args.insert(args.end(), row_.words.begin(), row_.words.end());
     args.insert(args.end(), extra.begin(), extra.end());
     e2e::ProcessOptions options = e2e::AgentEnvironment();
     options.timeout = std::chrono::seconds(60);
