@@ -5,24 +5,15 @@
 #include <set>
 
 #include "process.h"
+#include "shared_cluster_test.h"
 #include "simcluster.h"
 
 namespace {
 
-class Checks : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { sim_ = new e2e::SimCluster(e2e::SimCluster::ScenarioFile("workloads.json")); }
-  static void TearDownTestSuite() {
-    delete sim_;
-    sim_ = nullptr;
-  }
-  static e2e::ProcessResult Run(std::vector<std::string> args) {
-    args.insert(args.begin(), {"--kubeconfig", sim_->kubeconfig()});
-    return e2e::RunOrvasse(args);
-  }
-  static e2e::SimCluster* sim_;
+class Checks : public e2e::SharedClusterTest<Checks> {
+ public:
+  static constexpr const char* kScenario = "workloads.json";
 };
-e2e::SimCluster* Checks::sim_ = nullptr;
 
 struct Expected {
   std::vector<std::string> args;

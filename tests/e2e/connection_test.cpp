@@ -18,6 +18,7 @@
 #include "mount_namespace.h"
 #include "process.h"
 #include "scratch_files.h"
+#include "shared_cluster_test.h"
 #include "simcluster.h"
 
 namespace fs = std::filesystem;
@@ -46,13 +47,11 @@ std::string JsonString(const std::string& text) {
 
 bool MachineIsAPod() { return access("/var/run/secrets/kubernetes.io/serviceaccount/token", F_OK) == 0; }
 
-class Connection : public ::testing::Test {
+class Connection : public e2e::SharedClusterTest<Connection> {
+ public:
+  static constexpr const char* kScenario = "connection.json";
+
  protected:
-  static void SetUpTestSuite() { sim_ = new e2e::SimCluster(e2e::SimCluster::ScenarioFile("connection.json")); }
-  static void TearDownTestSuite() {
-    delete sim_;
-    sim_ = nullptr;
-  }
   void SetUp() override { sim_->ClearRequests(); }
 
   static e2e::ProcessResult CheckPods(std::vector<std::string> args,
@@ -107,12 +106,10 @@ class Connection : public ::testing::Test {
     }
   }
 
-  static e2e::SimCluster* sim_;
   testing_files::ScratchDir scratchDir_{"orvasse-connection"};
   const std::string scratch_ = scratchDir_.path();
   int plugins_ = 0;
 };
-e2e::SimCluster* Connection::sim_ = nullptr;
 
 TEST_F(Connection, EveryKindOfCredentialReachesTheServerAsConfigured) {
   struct Case {

@@ -8,21 +8,16 @@
 #include "perfdata_reader.h"
 #include "process.h"
 #include "scratch_files.h"
+#include "shared_cluster_test.h"
 #include "simcluster.h"
 
 namespace {
 
-class Options : public ::testing::Test {
+class Options : public e2e::SharedClusterTest<Options> {
+ public:
+  static constexpr const char* kScenario = "workloads.json";
+
  protected:
-  static void SetUpTestSuite() { sim_ = new e2e::SimCluster(e2e::SimCluster::ScenarioFile("workloads.json")); }
-  static void TearDownTestSuite() {
-    delete sim_;
-    sim_ = nullptr;
-  }
-  static e2e::ProcessResult Run(std::vector<std::string> args) {
-    args.insert(args.begin(), {"--kubeconfig", sim_->kubeconfig()});
-    return e2e::RunOrvasse(args);
-  }
   // "path?query" of every request since the last call.
   static std::vector<std::string> Requests() {
     std::vector<std::string> seen;
@@ -30,9 +25,7 @@ class Options : public ::testing::Test {
     sim_->ClearRequests();
     return seen;
   }
-  static e2e::SimCluster* sim_;
 };
-e2e::SimCluster* Options::sim_ = nullptr;
 
 const char* const kCheckedKinds[] = {"pods", "deployments", "daemonsets", "replicasets", "statefulsets",
                                      "jobs", "nodes",       "pvcs",       "pvs",         "ingresses"};

@@ -6,26 +6,22 @@
 
 #include "perfdata_reader.h"
 #include "process.h"
+#include "shared_cluster_test.h"
 #include "simcluster.h"
 
 namespace {
 
-class VeleroChecks : public ::testing::Test {
+class VeleroChecks : public e2e::SharedClusterTest<VeleroChecks> {
+ public:
+  static constexpr const char* kScenario = "velero.json";
+
  protected:
-  static void SetUpTestSuite() { sim_ = new e2e::SimCluster(e2e::SimCluster::ScenarioFile("velero.json")); }
-  static void TearDownTestSuite() {
-    delete sim_;
-    sim_ = nullptr;
-  }
   static e2e::ProcessResult Run(std::vector<std::string> args, const std::string& zone = "UTC") {
-    args.insert(args.begin(), {"--kubeconfig", sim_->kubeconfig()});
     e2e::ProcessOptions options;
     options.extraEnv["TZ"] = zone;
-    return e2e::RunOrvasse(args, options);
+    return SharedClusterTest::Run(std::move(args), options);
   }
-  static e2e::SimCluster* sim_;
 };
-e2e::SimCluster* VeleroChecks::sim_ = nullptr;
 
 // "YYYY-MM-DD hh:mm:ss +0000 UTC" as printed for an instant relative to now.
 const std::string kUtcTime = R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d \+0000 UTC)";
