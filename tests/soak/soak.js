@@ -86,7 +86,7 @@ async function main() {
   const tmp = path.join(state, 'tmp');
   fs.mkdirSync(tmp);
   const { server, info } = await startServer(state, values.yaml2json);
-  const log = { offset: 0 };
+  const log = { offset: 0, connections: 0 };
   const counts = { 0: 0, 1: 0, 2: 0, 3: 0 };
   const problems = [];
   let faulted = 0;
@@ -107,8 +107,11 @@ async function main() {
       timeout: RUN_LIMIT_MS, killSignal: 'SIGKILL', encoding: 'utf8', maxBuffer: 64 << 20,
       env: { PATH: process.env.PATH, HOME: '/nonexistent', TMPDIR: tmp },
     });
-    const taken = newRequests(info.requestLog, log).filter((q) => q.fault !== null).map((q) => FAULTS[q.fault]);
-    if (taken.length) faulted++;
+    // Lists an earlier run sent ahead may reach the server after that run ended: they came on its
+    // connections, which the server numbered before this run opened its own.
+    const requests = newRequests(info.requestLog, log).filter((q) => q.connection > log.connections);
+    log.connections = Math.max(log.connections, ...requests.map((q) => q.connection));
+    if (requests.some((q) => q.fault !== null)) faulted++;
     const what = `run ${run}: orvasse ${args.slice(2).join(' ')}`;
     if (r.error && r.error.code === 'ETIMEDOUT') {
       problems.push(`${what}: still running after ${RUN_LIMIT_MS / 1000} s`);
@@ -116,8 +119,14 @@ async function main() {
       problems.push(`${what}: ended by ${r.signal}\n${r.stderr}`);
     } else {
       counts[r.status] = (counts[r.status] || 0) + 1;
-      if (taken.some((f) => f.fatal) && (r.status === 0 || REPORT.test(r.stdout))) {
-        problems.push(`${what}: exit ${r.status} with a report after a fault that must end the run\n${r.stdout}`);
+      // A reset may reach the client before the answer's first bytes (the kernel drops what the
+      // client had not read), and then the request is retried as any reset one is.
+      const retried = (q, i) => FAULTS[q.fault].fault.resetAt !== undefined &&
+        requests.slice(i + 1).some((later) => later.path === q.path && later.query === q.query);
+      const fatal = requests.filter((q, i) => q.fault !== null && FAULTS[q.fault].fatal && !retried(q, i));
+      if (fatal.length && (r.status === 0 || REPORT.test(r.stdout))) {
+        const faults = fatal.map((q) => `${q.path} ${JSON.stringify(FAULTS[q.fault].fault)}`).join('; ');
+        problems.push(`${what}: exit ${r.status} with a report after a fault that must end the run (${faults})\n${r.stdout}`);
       }
       if (r.status === 0 && r.stderr !== '') problems.push(`${what}: exit 0 with a message\n${r.stderr}`);
       // The server never refuses a connection: this run did not test orvasse.
