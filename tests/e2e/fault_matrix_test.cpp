@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "mount_namespace.h"
 #include "process.h"
 #include "scratch_files.h"
 #include "simcluster.h"
@@ -219,12 +220,16 @@ class RowRun {
   }
 
   e2e::ProcessResult Run(const std::string& kubeconfigFile, const std::vector<std::string>& extra = {}) const {
-    std::vector<std::string> args = {"--kubeconfig", kubeconfigFile, "check", row_.check};
-    args.insert(args.end(), row_.words.begin(), row_.words.end());
-    args.insert(args.end(), extra.begin(), extra.end());
+    return RunCheck({"--kubeconfig", kubeconfigFile}, extra, e2e::AgentEnvironment());
+  }
+
+  // The check run as in a pod: no kubeconfig, the service variables naming the row's cluster.
+  e2e::ProcessResult RunInPod(const std::vector<std::string>& extra = {}) const {
     e2e::ProcessOptions options = e2e::AgentEnvironment();
-    options.timeout = std::chrono::seconds(60);
-    return e2e::RunOrvasse(args, options);
+    options.unsetEnv = {"KUBECONFIG", "HTTPS_PROXY", "https_proxy"};
+    options.extraEnv["KUBERNETES_SERVICE_HOST"] = "127.0.0.1";
+    options.extraEnv["KUBERNETES_SERVICE_PORT"] = std::to_string(sim_.port());
+    return RunCheck({}, extra, options);
   }
 
   // The row's message with the URL of the check's request put in.
@@ -236,6 +241,15 @@ class RowRun {
   }
 
  private:
+  e2e::ProcessResult RunCheck(std::vector<std::string> args, const std::vector<std::string>& extra,
+                              e2e::ProcessOptions options) const {
+    args.insert(args.end(), {"check", row_.check});
+    args.insert(args.end(), row_.words.begin(), row_.words.end());
+    args.insert(args.end(), extra.begin(), extra.end());
+    options.timeout = std::chrono::seconds(60);
+    return e2e::RunOrvasse(args, options);
+  }
+
   const Row& row_;
   const e2e::SimCluster& stranger_;
   e2e::SimCluster sim_;
@@ -339,25 +353,44 @@ std::vector<std::string> BrokenMarkedKubeconfigs(const e2e::SimCluster& sim) {
 const std::vector<std::vector<std::string>> kModes = {
     {}, {"--verbose"}, {"--outputJson"}, {"--verbose", "--outputJson"}};
 
-// Runs the check with each kubeconfig file in every mode, a few at a time, and expects the
-// marker nowhere in the output; also the exit status when one is given.
-void SweepModes(const RowRun& run, const std::vector<std::string>& files, const std::string& what,
-                std::optional<int> exitCode = std::nullopt) {
+// One way of running the check with marked secrets: what to show when it fails (the
+// kubeconfig), and the run with the words of a mode.
+struct MarkedRun {
+  std::string shown;
+  std::function<e2e::ProcessResult(const std::vector<std::string>& mode)> run;
+};
+
+// The row's check with each kubeconfig text, written to a file of its own.
+std::vector<MarkedRun> WithKubeconfigs(RowRun& run, const std::vector<std::string>& kubeconfigs) {
+  std::vector<MarkedRun> runs;
+  for (const std::string& kubeconfig : kubeconfigs) {
+    std::string file = run.Write(kubeconfig);
+    runs.push_back({kubeconfig, [&run, file](const std::vector<std::string>& mode) { return run.Run(file, mode); }});
+  }
+  return runs;
+}
+
+// Runs each way in every mode, a few at a time, and expects the marker nowhere in the output;
+// also the exit status when one is given. Returns the runs of the first mode (plain text).
+std::vector<e2e::ProcessResult> SweepModes(const std::vector<MarkedRun>& ways, const std::string& what,
+                                           std::optional<int> exitCode = std::nullopt) {
+  std::vector<e2e::ProcessResult> plain;
   std::vector<std::future<std::pair<std::string, e2e::ProcessResult>>> runs;
-  for (const std::string& file : files) {
+  for (const MarkedRun& way : ways) {
     for (const auto& mode : kModes) {
-      runs.push_back(std::async(std::launch::async,
-                                [&run, file, mode] { return std::make_pair(ReadFile(file), run.Run(file, mode)); }));
+      runs.push_back(std::async(std::launch::async, [&way, mode] { return std::make_pair(way.shown, way.run(mode)); }));
     }
   }
-  for (auto& future : runs) {
-    auto [kubeconfig, r] = future.get();
-    EXPECT_EQ(r.out.find(kMarker), std::string::npos) << what << "\n" << kubeconfig << "\n" << r.out;
-    EXPECT_EQ(r.err.find(kMarker), std::string::npos) << what << "\n" << kubeconfig << "\n" << r.err;
+  for (size_t i = 0; i < runs.size(); ++i) {
+    auto [shown, r] = runs[i].get();
+    EXPECT_EQ(r.out.find(kMarker), std::string::npos) << what << "\n" << shown << "\n" << r.out;
+    EXPECT_EQ(r.err.find(kMarker), std::string::npos) << what << "\n" << shown << "\n" << r.err;
     if (exitCode) {
-      EXPECT_EQ(r.exitCode, *exitCode) << what << "\n" << kubeconfig << "\n" << r.err;
+      EXPECT_EQ(r.exitCode, *exitCode) << what << "\n" << shown << "\n" << r.err;
     }
+    if (i % kModes.size() == 0) plain.push_back(r);
   }
+  return plain;
 }
 
 TEST(FaultMatrix, NoSecretReachesTheOutput) {
@@ -365,21 +398,43 @@ TEST(FaultMatrix, NoSecretReachesTheOutput) {
   ForEveryRow([&](const Row& row) {
     if (row.scenario.find("streamBytes") != std::string::npos) return;  // only the size matters there
     RowRun run(row, stranger);
-    std::vector<std::string> files;
-    for (const std::string& kubeconfig : MarkedKubeconfigs(run.sim())) files.push_back(run.Write(kubeconfig));
-    SweepModes(run, files, row.fault);
+    SweepModes(WithKubeconfigs(run, MarkedKubeconfigs(run.sim())), row.fault);
   });
   // Through a proxy that is not there: no request reaches any fault, so once is enough.
   const Row noFault{"kubeconfig errors", "", "pods", nullptr, 2, ""};
   RowRun run(noFault, stranger);
-  SweepModes(run,
-             {run.Write(Replaced(ReadFile(run.sim().kubeconfig()), "    certificate-authority: ",
-                                 "    proxy-url: \"http://proxy-user:" + kMarker + "-proxy@127.0.0.1:" + ClosedPort() +
-                                     "\"\n    certificate-authority: "))},
+  SweepModes(WithKubeconfigs(run, {Replaced(ReadFile(run.sim().kubeconfig()), "    certificate-authority: ",
+                                            "    proxy-url: \"http://proxy-user:" + kMarker + "-proxy@127.0.0.1:" +
+                                                ClosedPort() + "\"\n    certificate-authority: ")}),
              "proxy", 2);
-  std::vector<std::string> broken;
-  for (const std::string& kubeconfig : BrokenMarkedKubeconfigs(run.sim())) broken.push_back(run.Write(kubeconfig));
-  SweepModes(run, broken, "kubeconfig errors", 2);
+  SweepModes(WithKubeconfigs(run, BrokenMarkedKubeconfigs(run.sim())), "kubeconfig errors", 2);
+}
+
+// The pod's service account, whose token file carries the marker and which the cluster accepts,
+// so that the faults are met after authentication too. The files sit at their fixed paths in a
+// private mount namespace; one row at a time, since each row's cluster has a CA of its own.
+TEST(FaultMatrix, NoServiceAccountTokenReachesTheOutput) {
+  std::string why;
+  if (!e2e::EnterPrivateMountNamespace(why)) GTEST_SKIP() << why;
+  // A tmpfs over /var/run hides the machine's own files; unmounting it removes ours.
+  e2e::MountTmpfs("/var/run", 1 << 20, 64);
+  const std::string token = kMarker + "-service-account", files = "/var/run/secrets/kubernetes.io/serviceaccount";
+  e2e::SimCluster stranger(e2e::SimCluster::ScenarioFile("fault-matrix.json"));
+  for (const Row& listed : Rows()) {
+    // A fault of the kubeconfig's own has no place in a pod; only the size matters with the 1 GiB body.
+    if (listed.edit || listed.scenario.find("streamBytes") != std::string::npos) continue;
+    Row row = listed;
+    row.scenario = R"("auth": {"tokens": [")" + token + R"("]},)" + row.scenario;
+    RowRun run(row, stranger);
+    testing_files::WriteFile(files + "/token", token + "\n");
+    testing_files::WriteFile(files + "/ca.crt", ReadFile(run.sim().caFile()));
+    auto plain = SweepModes(
+        {{"the service account", [&run](const std::vector<std::string>& mode) { return run.RunInPod(mode); }}},
+        row.fault);
+    // The row's own message: the token got the run as far as the fault.
+    EXPECT_TRUE(Matches(plain.at(0).err, run.ExpectedErr())) << row.fault << "\n" << plain.at(0).err;
+  }
+  e2e::Unmount("/var/run");
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 // The soak: many runs of random checks against one simulated cluster that injects random
 // faults. Counts the exits by status and fails on a crash (a signal), a hang (the per-run time
 // limit), an exit 0 or a report printed after a fault that must end the run, a message on
-// standard error with exit 0, or files left in the runs' TMPDIR.
+// standard error with exit 0, or anything a run leaves behind: files in its TMPDIR, a process
+// it started, or a connection the cluster still holds open for it.
 // Usage: node tests/soak/soak.js --orvasse PATH --yaml2json PATH [--runs N] [--seed N]
 const fs = require('node:fs');
 const os = require('node:os');
@@ -31,6 +32,7 @@ const FAULTS = [
   { fatal: false, fault: { reset: true } },
   { fatal: false, fault: { delayMs: 300 } },
 ];
+const SETTLE_MS = 2000;  // how long the cluster may take to see a run's connections close
 const CHANCE = 0.015;  // per fault and request: about one run in four meets one
 // A report, as text or JSON (--verbose progress lines are no report).
 const REPORT = /^\{|\bis (OK|Warning|Critical|Unknown)\b/m;
@@ -61,6 +63,48 @@ async function startServer(state, yaml2json) {
   return { server, info: JSON.parse(line) };
 }
 
+// Processes whose environment carries marker: a run's descendants inherit it, so any still there
+// after the run were left behind.
+function processesMarked(marker) {
+  const found = [];
+  for (const pid of fs.readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
+    let environ;
+    try {
+      environ = fs.readFileSync(`/proc/${pid}/environ`, 'latin1');
+    } catch {
+      continue;  // gone meanwhile, or not ours to read
+    }
+    if (environ.split('\0').includes(marker)) {
+      let command = '';
+      try { command = fs.readFileSync(`/proc/${pid}/cmdline`, 'latin1').split('\0').join(' ').trim(); } catch { /* gone */ }
+      found.push(`${pid} ${command}`);
+    }
+  }
+  return found;
+}
+
+// The number of sockets the process holds open.
+function socketsOf(pid) {
+  let count = 0;
+  for (const fd of fs.readdirSync(`/proc/${pid}/fd`)) {
+    try {
+      if (fs.readlinkSync(`/proc/${pid}/fd/${fd}`).startsWith('socket:')) count++;
+    } catch { /* closed meanwhile */ }
+  }
+  return count;
+}
+
+// Waits, bounded, until the cluster holds no more sockets than at rest; returns how many it holds.
+async function settledSockets(pid, atRest) {
+  const until = Date.now() + SETTLE_MS;
+  let held = socketsOf(pid);
+  while (held > atRest && Date.now() < until) {
+    await new Promise((resolve) => setTimeout(resolve, 10));
+    held = socketsOf(pid);
+  }
+  return held;
+}
+
 function exitsText(counts) {
   return Object.entries(counts).map(([status, n]) => `${status}: ${n}`).join(', ');
 }
@@ -86,6 +130,7 @@ async function main() {
   const tmp = path.join(state, 'tmp');
   fs.mkdirSync(tmp);
   const { server, info } = await startServer(state, values.yaml2json);
+  const socketsAtRest = socketsOf(server.pid);
   const log = { offset: 0, connections: 0 };
   const counts = { 0: 0, 1: 0, 2: 0, 3: 0 };
   const problems = [];
@@ -105,7 +150,7 @@ async function main() {
     if (rand() < 0.3) args.push('--verbose');
     const r = spawnSync(values.orvasse, args, {
       timeout: RUN_LIMIT_MS, killSignal: 'SIGKILL', encoding: 'utf8', maxBuffer: 64 << 20,
-      env: { PATH: process.env.PATH, HOME: '/nonexistent', TMPDIR: tmp },
+      env: { PATH: process.env.PATH, HOME: '/nonexistent', TMPDIR: tmp, ORVASSE_SOAK_RUN: `${state}:${run}` },
     });
     // Lists an earlier run sent ahead may reach the server after that run ended: they came on its
     // connections, which the server numbered before this run opened its own.
@@ -135,6 +180,12 @@ async function main() {
     done = run;
     const left = fs.readdirSync(tmp);
     if (left.length) problems.push(`${what}: left ${left.join(', ')} in TMPDIR`);
+    const leftProcesses = processesMarked(`ORVASSE_SOAK_RUN=${state}:${run}`);
+    if (leftProcesses.length) problems.push(`${what}: left processes behind: ${leftProcesses.join('; ')}`);
+    const held = await settledSockets(server.pid, socketsAtRest);
+    if (held > socketsAtRest) {
+      problems.push(`${what}: the cluster still holds ${held - socketsAtRest} of its connections ${SETTLE_MS / 1000} s after it ended`);
+    }
     if (run % 500 === 0) console.log(`soak: ${run} runs, ${faulted} with a fault; exits: ${exitsText(counts)}`);
   }
   server.stdin.end();
