@@ -83,24 +83,20 @@ function processesMarked(marker) {
   return found;
 }
 
-// The number of sockets the process holds open.
-function socketsOf(pid) {
-  let count = 0;
-  for (const fd of fs.readdirSync(`/proc/${pid}/fd`)) {
-    try {
-      if (fs.readlinkSync(`/proc/${pid}/fd/${fd}`).startsWith('socket:')) count++;
-    } catch { /* closed meanwhile */ }
-  }
-  return count;
+// The process's TCP connections as ss lists them, one line each with its state and both ends.
+// A socket already closed at both ends is no connection, and ss does not list it.
+function connectionsOf(pid) {
+  const r = spawnSync('ss', ['-tanpH'], { encoding: 'utf8' });
+  return (r.stdout || '').split('\n').filter((line) => line.includes(`pid=${pid},`) && !line.startsWith('LISTEN'));
 }
 
-// Waits, bounded, until the cluster holds no more sockets than at rest; returns how many it holds.
-async function settledSockets(pid, atRest) {
+// Waits, bounded, until the cluster holds no connection; returns those it still holds.
+async function settledConnections(pid) {
   const until = Date.now() + SETTLE_MS;
-  let held = socketsOf(pid);
-  while (held > atRest && Date.now() < until) {
+  let held = connectionsOf(pid);
+  while (held.length && Date.now() < until) {
     await new Promise((resolve) => setTimeout(resolve, 10));
-    held = socketsOf(pid);
+    held = connectionsOf(pid);
   }
   return held;
 }
@@ -130,7 +126,6 @@ async function main() {
   const tmp = path.join(state, 'tmp');
   fs.mkdirSync(tmp);
   const { server, info } = await startServer(state, values.yaml2json);
-  const socketsAtRest = socketsOf(server.pid);
   const log = { offset: 0, connections: 0 };
   const counts = { 0: 0, 1: 0, 2: 0, 3: 0 };
   const problems = [];
@@ -182,9 +177,10 @@ async function main() {
     if (left.length) problems.push(`${what}: left ${left.join(', ')} in TMPDIR`);
     const leftProcesses = processesMarked(`ORVASSE_SOAK_RUN=${state}:${run}`);
     if (leftProcesses.length) problems.push(`${what}: left processes behind: ${leftProcesses.join('; ')}`);
-    const held = await settledSockets(server.pid, socketsAtRest);
-    if (held > socketsAtRest) {
-      problems.push(`${what}: the cluster still holds ${held - socketsAtRest} of its connections ${SETTLE_MS / 1000} s after it ended`);
+    const held = await settledConnections(server.pid);
+    if (held.length) {
+      problems.push(`${what}: the cluster still holds ${held.length} of its connections ${SETTLE_MS / 1000} s after ` +
+        `it ended:\n${held.join('\n')}`);
     }
     if (run % 500 === 0) console.log(`soak: ${run} runs, ${faulted} with a fault; exits: ${exitsText(counts)}`);
   }
