@@ -105,12 +105,20 @@ function exitsText(counts) {
   return Object.entries(counts).map(([status, n]) => `${status}: ${n}`).join(', ');
 }
 
-// The request log lines written since the last call.
+// The request log lines written since the last call, read from where that call stopped (the log
+// grows to many megabytes over a long soak); a line still being written waits for the next call.
 function newRequests(logFile, state) {
-  const text = fs.existsSync(logFile) ? fs.readFileSync(logFile, 'utf8') : '';
-  const fresh = text.slice(state.offset);
-  state.offset = text.length;
-  return fresh.split('\n').filter(Boolean).map((l) => JSON.parse(l));
+  if (!fs.existsSync(logFile)) return [];
+  const fd = fs.openSync(logFile, 'r');
+  try {
+    const fresh = Buffer.alloc(Math.max(0, fs.fstatSync(fd).size - state.offset));
+    const got = fs.readSync(fd, fresh, 0, fresh.length, state.offset);
+    const complete = fresh.subarray(0, fresh.lastIndexOf(10, got - 1) + 1);
+    state.offset += complete.length;
+    return complete.toString('utf8').split('\n').filter(Boolean).map((l) => JSON.parse(l));
+  } finally {
+    fs.closeSync(fd);
+  }
 }
 
 async function main() {
