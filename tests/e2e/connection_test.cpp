@@ -28,7 +28,6 @@ namespace {
 using testing_files::ReadFile;
 using testing_files::WriteFile;
 
-constexpr const char* kServiceAccountDir = "/var/run/secrets/kubernetes.io/serviceaccount";
 constexpr const char* kNotInPod =
     "unable to load in-cluster configuration, KUBERNETES_SERVICE_HOST and KUBERNETES_SERVICE_PORT must be defined\n";
 constexpr const char* kTokenUser = "system:serviceaccount:monitoring:orvasse";
@@ -45,7 +44,7 @@ std::string JsonString(const std::string& text) {
   return out + "\"";
 }
 
-bool MachineIsAPod() { return access("/var/run/secrets/kubernetes.io/serviceaccount/token", F_OK) == 0; }
+bool MachineIsAPod() { return access((std::string(e2e::kServiceAccountDir) + "/token").c_str(), F_OK) == 0; }
 
 class Connection : public e2e::SharedClusterTest<Connection> {
  public:
@@ -407,20 +406,11 @@ class InPod : public Connection {
     // A tmpfs over /var/run hides the machine's own files; unmounting it removes ours.
     e2e::MountTmpfs("/var/run", 1 << 20, 64);
     mounted_ = true;
-    WriteFile(std::string(kServiceAccountDir) + "/token", sim_->token() + "\n");
-    WriteFile(std::string(kServiceAccountDir) + "/ca.crt", ReadFile(sim_->caFile()));
+    WriteFile(std::string(e2e::kServiceAccountDir) + "/token", sim_->token() + "\n");
+    WriteFile(std::string(e2e::kServiceAccountDir) + "/ca.crt", ReadFile(sim_->caFile()));
   }
   void TearDown() override {
     if (mounted_) umount2("/var/run", MNT_DETACH);
-  }
-
-  // A pod whose service variables name port on the loopback address.
-  static e2e::ProcessOptions Pod(const std::string& port) {
-    auto options = e2e::AgentEnvironment();
-    options.unsetEnv = {"KUBECONFIG", "HTTPS_PROXY", "https_proxy"};
-    options.extraEnv["KUBERNETES_SERVICE_HOST"] = "127.0.0.1";
-    options.extraEnv["KUBERNETES_SERVICE_PORT"] = port;
-    return options;
   }
 
   bool mounted_ = false;
@@ -468,10 +458,10 @@ TEST_F(InPod, ServiceAccountAndTheOptionsAroundIt) {
   };
   for (const auto& c : cases) {
     sim_->ClearRequests();
-    std::string taken = c.without.empty() ? "" : std::string(kServiceAccountDir) + "/" + c.without;
+    std::string taken = c.without.empty() ? "" : std::string(e2e::kServiceAccountDir) + "/" + c.without;
     std::string kept = taken.empty() ? "" : ReadFile(taken);
     if (!taken.empty()) fs::remove(taken);
-    auto options = Pod(c.port);
+    auto options = e2e::PodEnvironment(c.port);
     options.extraEnv["HOME"] = c.home;
     auto r = CheckPods(c.args, options);
     if (!taken.empty()) WriteFile(taken, kept);
@@ -492,8 +482,8 @@ TEST_F(InPod, ServiceAccountAndTheOptionsAroundIt) {
 // Without the CA file the client still starts, says why in the Go client's log line, and then
 // trusts only the system's roots, which do not know the cluster.
 TEST_F(InPod, MissingCaIsLoggedAndTheServerNotTrusted) {
-  fs::remove(std::string(kServiceAccountDir) + "/ca.crt");
-  auto r = CheckPods({}, Pod(std::to_string(sim_->port())));
+  fs::remove(std::string(e2e::kServiceAccountDir) + "/ca.crt");
+  auto r = CheckPods({}, e2e::PodEnvironment(std::to_string(sim_->port())));
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_EQ(r.out, "");
   const std::string logged =

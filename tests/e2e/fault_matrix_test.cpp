@@ -225,11 +225,7 @@ class RowRun {
 
   // The check run as in a pod: no kubeconfig, the service variables naming the row's cluster.
   e2e::ProcessResult RunInPod(const std::vector<std::string>& extra = {}) const {
-    e2e::ProcessOptions options = e2e::AgentEnvironment();
-    options.unsetEnv = {"KUBECONFIG", "HTTPS_PROXY", "https_proxy"};
-    options.extraEnv["KUBERNETES_SERVICE_HOST"] = "127.0.0.1";
-    options.extraEnv["KUBERNETES_SERVICE_PORT"] = std::to_string(sim_.port());
-    return RunCheck({}, extra, options);
+    return RunCheck({}, extra, e2e::PodEnvironment(std::to_string(sim_.port())));
   }
 
   // The row's message with the URL of the check's request put in.
@@ -418,7 +414,7 @@ TEST(FaultMatrix, NoServiceAccountTokenReachesTheOutput) {
   if (!e2e::EnterPrivateMountNamespace(why)) GTEST_SKIP() << why;
   // A tmpfs over /var/run hides the machine's own files; unmounting it removes ours.
   e2e::MountTmpfs("/var/run", 1 << 20, 64);
-  const std::string token = kMarker + "-service-account", files = "/var/run/secrets/kubernetes.io/serviceaccount";
+  const std::string token = kMarker + "-service-account", files = e2e::kServiceAccountDir;
   e2e::SimCluster stranger(e2e::SimCluster::ScenarioFile("fault-matrix.json"));
   for (const Row& listed : Rows()) {
     // A fault of the kubeconfig's own has no place in a pod; only the size matters with the 1 GiB body.

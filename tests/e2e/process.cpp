@@ -122,6 +122,14 @@ ProcessOptions AgentEnvironment() {
   return options;
 }
 
+ProcessOptions PodEnvironment(const std::string& port) {
+  ProcessOptions options = AgentEnvironment();
+  options.unsetEnv = {"KUBECONFIG", "HTTPS_PROXY", "https_proxy"};
+  options.extraEnv["KUBERNETES_SERVICE_HOST"] = "127.0.0.1";
+  options.extraEnv["KUBERNETES_SERVICE_PORT"] = port;
+  return options;
+}
+
 std::string OrvasseBinary() { return ORVASSE_BINARY; }
 std::string SourceDir() { return ORVASSE_SOURCE_DIR; }
 

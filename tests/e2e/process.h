@@ -30,6 +30,13 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOpti
 // A monitoring agent's environment: no kubeconfig in HOME, not in a pod, no proxy.
 ProcessOptions AgentEnvironment();
 
+// Where a pod finds its service account's token and CA.
+inline constexpr const char* kServiceAccountDir = "/var/run/secrets/kubernetes.io/serviceaccount";
+
+// A pod's environment: the agent's, with the service variables naming port on the loopback
+// address (an empty port is passed as empty).
+ProcessOptions PodEnvironment(const std::string& port);
+
 // Runs the orvasse binary under test with args.
 ProcessResult RunOrvasse(const std::vector<std::string>& args, const ProcessOptions& options = {});
 
