@@ -9,6 +9,7 @@
 #include "kube/http/api_response.h"
 #include "kube/http/json_envelope.h"
 #include "support/error.h"
+#include "support/work_queue.h"
 
 namespace kube {
 
@@ -39,34 +40,66 @@ void CheckEnvelope(const std::optional<std::string>& syntaxError, const Envelope
                        "\" was expected (get " + resource + ")");
 }
 
-// Reads one object after another with one parser, whose buffers fit the largest object.
+// An element larger than this is checked by Go's scanner and read on demand: the DOM parser's
+// buffers grow to about sixteen times the largest element it has read, and stay.
+constexpr size_t kLargestDomObject = 64 * 1024;
+// Items are handed to the background thread in batches of about this many bytes.
+constexpr size_t kBatchBytes = 64 * 1024;
+
+// Reads one object after another, each parser keeping buffers that fit the largest object:
+// simdjson's DOM parser, which checks an object whole and reads it fast, and its on-demand
+// parser, which reads only the fields the checks want, as Go's decoder reads them, where the
+// DOM cannot stand in for it (a number's text, and what Go accepts and the DOM parser does
+// not: invalid UTF-8, lone surrogates, very deep nesting, numbers beyond 64 bits).
 class ObjectReader {
  public:
-  // raw is followed by kBodyPadding readable bytes. itemNumber counts from 1 in a list, 0 for
-  // an object read alone; it names the object in messages when the object has no name.
+  // Whether the DOM parser takes raw (followed by kBodyPadding readable bytes) as one
+  // well-formed value; root is then that value until the next call.
+  bool ParseWhole(std::string_view raw, simdjson::dom::element& root) {
+    return raw.size() <= kLargestDomObject && dom_.parse(raw.data(), raw.size(), false).get(root) == simdjson::SUCCESS;
+  }
+
+  // raw is followed by kBodyPadding readable bytes; root, when given, is raw parsed whole.
+  // itemNumber counts from 1 in a list, 0 for an object read alone; it names the object in
+  // messages when the object has no name.
   template <class T>
-  T Read(std::string_view raw, const char* holder, std::string_view pathName, size_t itemNumber) {
+  T Read(std::string_view raw, const simdjson::dom::element* root, const char* holder, std::string_view pathName,
+         size_t itemNumber) {
     using Decoder = ObjectDecoder<T>;
-    T out{};
-    DecodeErrors errors;
-    ObjectName id;
-    if (JsonTypeName(raw) == "null") return out;
+    if (JsonTypeName(raw) == "null") return T{};
     if (JsonTypeName(raw) != "object") {
       throw support::Error("json: cannot unmarshal " + std::string(JsonTypeName(raw)) + " into Go struct field " +
                            holder + "." + std::string(pathName) + " of type " + Decoder::kGoType);
     }
+    if (root != nullptr) {
+      DecodeErrors errors;
+      JsonField field(*root, nullptr, pathName, errors);
+      T out = Decode<T>(field, errors, holder, itemNumber);
+      if (!errors.TextNeeded()) return out;
+    }
     simdjson::ondemand::document document;
     simdjson::ondemand::value value;
-    auto error = parser_.iterate(Padded(raw)).get(document);
+    auto error = onDemand_.iterate(Padded(raw)).get(document);
     if (!error) error = document.get_value().get(value);
     if (error) throw support::Error(std::string("couldn't decode the answer: ") + simdjson::error_message(error));
-    JsonField root(value, nullptr, pathName, errors);
-    Decoder::Decode(root, {holder, Decoder::kGoType}, out, id);
-    if (errors.First()) throw support::Error(*errors.First() + Describe(Decoder::kKind, id, holder, itemNumber));
-    return out;
+    DecodeErrors errors;
+    JsonField field(value, nullptr, pathName, errors);
+    return Decode<T>(field, errors, holder, itemNumber);
   }
 
  private:
+  // Throws the first error unless the object is to be read again on demand.
+  template <class T>
+  static T Decode(JsonField& root, const DecodeErrors& errors, const char* holder, size_t itemNumber) {
+    using Decoder = ObjectDecoder<T>;
+    T out{};
+    ObjectName id;
+    Decoder::Decode(root, {holder, Decoder::kGoType}, out, id);
+    if (errors.First() && !errors.TextNeeded())
+      throw support::Error(*errors.First() + Describe(Decoder::kKind, id, holder, itemNumber));
+    return out;
+  }
+
   static std::string Describe(const char* kind, const ObjectName& id, const char* holder, size_t itemNumber) {
     if (!id.name.empty())
       return std::string(" (") + kind + " \"" + (id.ns.empty() ? "" : id.ns + "/") + id.name + "\")";
@@ -74,21 +107,57 @@ class ObjectReader {
     return " (item " + std::to_string(itemNumber) + " of the " + holder + ")";
   }
 
-  simdjson::ondemand::parser parser_;
+  simdjson::dom::parser dom_;
+  simdjson::ondemand::parser onDemand_;
 };
+
+// Each thread's reader.
+ObjectReader& ThreadReader() {
+  thread_local ObjectReader reader;
+  return reader;
+}
+
+template <class T>
+const std::string& ListKind() {
+  static const std::string kind = std::string(ObjectDecoder<T>::kKind) + "List";
+  return kind;
+}
 
 }  // namespace
 
+// Consecutive items of one "items" member, each followed by kBodyPadding bytes, checked and
+// decoded together.
 template <class T>
-struct ListReader<T>::Decoding {
-  std::string listKind = std::string(ObjectDecoder<T>::kKind) + "List";
-  ObjectReader reader;
-  size_t count = 0;
+struct ListReader<T>::Batch : support::WorkQueue::Task {
+  size_t itemsMember = 0;
+  size_t firstNumber = 0;  // of its first item, counting from 1 in its "items" member
+  std::string text;
+  std::vector<std::pair<size_t, size_t>> spans;  // offset and length of each item in text
+  // What running it found.
+  std::vector<T> items;
+  std::optional<std::string> syntaxError;  // the first item Go's scanner rejects; none is read after it
+  std::optional<std::string> itemError;    // the first item that did not decode; none is decoded after it
+
+  void Run() noexcept override {
+    ObjectReader& reader = ThreadReader();
+    const char* listKind = ListKind<T>().c_str();
+    for (size_t i = 0; i < spans.size(); ++i) {
+      std::string_view raw(text.data() + spans[i].first, spans[i].second);
+      simdjson::dom::element root;
+      bool whole = reader.ParseWhole(raw, root);
+      if (!whole && (syntaxError = ItemSyntaxError(raw))) return;
+      if (itemError) continue;
+      try {
+        items.push_back(reader.template Read<T>(raw, whole ? &root : nullptr, listKind, "items", firstNumber + i));
+      } catch (const std::exception& e) {
+        itemError = e.what();
+      }
+    }
+  }
 };
 
 template <class T>
-ListReader<T>::ListReader(std::string resource)
-    : resource_(std::move(resource)), scanner_(this), decoding_(std::make_unique<Decoding>()) {}
+ListReader<T>::ListReader(std::string resource) : resource_(std::move(resource)), scanner_(this) {}
 
 template <class T>
 ListReader<T>::~ListReader() = default;
@@ -99,36 +168,72 @@ void ListReader<T>::Write(std::string_view bytes) noexcept {
 }
 
 template <class T>
+void ListReader<T>::End() noexcept {
+  HandOverBatch();
+}
+
+template <class T>
+void ListReader<T>::HandOverBatch() noexcept {
+  if (!open_) return;
+  support::WorkQueue::Shared().Submit(open_, open_->text.size());
+  batches_.push_back(std::move(open_));
+}
+
+template <class T>
 void ListReader<T>::ItemsBegin() {
-  items_.clear();
-  itemError_.reset();
-  decoding_->count = 0;
+  HandOverBatch();
+  ++itemsMember_;
+  count_ = 0;
 }
 
 template <class T>
 void ListReader<T>::Item(std::string_view text) {
-  size_t number = ++decoding_->count;
-  if (itemError_) return;
-  try {
-    items_.push_back(decoding_->reader.template Read<T>(text, decoding_->listKind.c_str(), "items", number));
-  } catch (const std::exception& e) {
-    itemError_ = e.what();
+  if (!open_) {
+    open_ = std::make_shared<Batch>();
+    open_->itemsMember = itemsMember_;
+    open_->firstNumber = count_ + 1;
+    open_->text.reserve(kBatchBytes + text.size() + kBodyPadding);
   }
+  open_->spans.emplace_back(open_->text.size(), text.size());
+  open_->text.append(text);
+  open_->text.append(kBodyPadding, ' ');
+  ++count_;
+  if (open_->text.size() >= kBatchBytes) HandOverBatch();
 }
 
 template <class T>
 std::vector<T> ListReader<T>::Finish() {
   using Decoder = ObjectDecoder<T>;
-  const std::string& listKind = decoding_->listKind;
+  const std::string& listKind = ListKind<T>();
   auto syntaxError = scanner_.Finish();
+  // The last items are read here, while the background thread finishes the others.
+  if (open_) batches_.push_back(std::move(open_));
+  for (const auto& batch : batches_) support::WorkQueue::Shared().Await(batch);
+  for (const auto& batch : batches_) {
+    if (batch->syntaxError) {
+      syntaxError = batch->syntaxError;
+      break;
+    }
+  }
   const Envelope& envelope = scanner_.GetEnvelope();
   CheckEnvelope(syntaxError, envelope, listKind, resource_);
   if (!envelope.itemsType || *envelope.itemsType == "null") return {};
   if (*envelope.itemsType != "array")
     throw support::Error("json: cannot unmarshal " + *envelope.itemsType + " into Go struct field " + listKind +
                          ".items of type []" + Decoder::kGoType);
-  if (itemError_) throw support::Error(*itemError_);
-  return std::move(items_);
+  size_t count = 0;
+  for (const auto& batch : batches_) {
+    if (batch->itemsMember != itemsMember_) continue;
+    if (batch->itemError) throw support::Error(*batch->itemError);
+    count += batch->items.size();
+  }
+  std::vector<T> items;
+  items.reserve(count);
+  for (const auto& batch : batches_) {
+    if (batch->itemsMember != itemsMember_) continue;
+    std::move(batch->items.begin(), batch->items.end(), std::back_inserter(items));
+  }
+  return items;
 }
 
 template <class T>
@@ -147,7 +252,7 @@ T DecodeObject(const std::string& body, const std::string& resource) {
   std::string padded;
   padded.reserve(body.size() + kBodyPadding);
   padded = body;
-  return ObjectReader().Read<T>(padded, Decoder::kKind, "", 0);
+  return ThreadReader().Read<T>(padded, nullptr, Decoder::kKind, "", 0);
 }
 
 template class ListReader<Namespace>;

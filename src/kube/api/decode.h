@@ -13,29 +13,33 @@
 
 namespace kube {
 
-// A list answer (kind "<Kind>List") decoded as it arrives: each item is decoded as soon as it
-// is complete, so only the typed items are held. resource names the request in messages
-// ("pods", "deployments.apps").
+// A list answer (kind "<Kind>List") decoded as it arrives: its items are cut out as soon as
+// they are complete and checked and decoded in batches on the background thread of
+// support::WorkQueue, so only the typed items and the batches on their way are held.
+// resource names the request in messages ("pods", "deployments.apps").
 template <class T>
 class ListReader : public BodySink, private ItemScanner::Handler {
  public:
   explicit ListReader(std::string resource);
   ~ListReader() override;
   void Write(std::string_view bytes) noexcept override;
+  void End() noexcept override;
   // After the last bytes: the items in the order sent, or support::Error with the first fault
   // of the answer (its syntax, its kind, then its items in order).
   std::vector<T> Finish();
 
  private:
-  struct Decoding;
+  struct Batch;
   void ItemsBegin() override;
   void Item(std::string_view text) override;
+  void HandOverBatch() noexcept;
 
   std::string resource_;
   ItemScanner scanner_;
-  std::unique_ptr<Decoding> decoding_;
-  std::vector<T> items_;
-  std::optional<std::string> itemError_;  // the first item that did not decode
+  std::shared_ptr<Batch> open_;                  // items cut but not yet handed over
+  std::vector<std::shared_ptr<Batch>> batches_;  // handed over, in order
+  size_t itemsMember_ = 0;                       // which "items" member the items are of
+  size_t count_ = 0;                             // items cut of it
 };
 
 // The items of a whole list answer, read as ListReader reads it.

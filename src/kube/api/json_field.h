@@ -1,7 +1,8 @@
 #pragma once
-// One value inside an API object, read with simdjson's on-demand parser. A value of the
-// wrong JSON type is not thrown at once: like Go's decoder, the first such error of an object
-// is kept (with the object's name added by the caller) and the rest is still read.
+// One value inside an API object, read from simdjson's DOM (an object the DOM parser took
+// whole) or with its on-demand parser. A value of the wrong JSON type is not thrown at once:
+// like Go's decoder, the first such error of an object is kept (with the object's name added
+// by the caller) and the rest is still read.
 #include <simdjson.h>
 
 #include <cstdint>
@@ -20,9 +21,14 @@ class DecodeErrors {
     if (!first_) first_ = std::move(text);
   }
   const std::optional<std::string>& First() const { return first_; }
+  // The DOM keeps a number's value, not its text, which a message quotes: such an object is
+  // read again on demand.
+  void NeedText() { needText_ = true; }
+  bool TextNeeded() const { return needText_; }
 
  private:
   std::optional<std::string> first_;
+  bool needText_ = false;
 };
 
 // The Go names a message needs for a value of the wrong type: the struct that holds the
@@ -36,6 +42,8 @@ class JsonField {
  public:
   JsonField(simdjson::ondemand::value value, const JsonField* parent, std::string_view name, DecodeErrors& errors)
       : value_(value), parent_(parent), name_(name), errors_(errors) {}
+  JsonField(simdjson::dom::element element, const JsonField* parent, std::string_view name, DecodeErrors& errors)
+      : element_(element), dom_(true), parent_(parent), name_(name), errors_(errors) {}
   JsonField(const JsonField&) = delete;
   JsonField& operator=(const JsonField&) = delete;
 
@@ -63,8 +71,16 @@ class JsonField {
   }
   template <class Fn>
   void ForEachElement(GoField field, Fn&& fn) {
+    if (!Expect(simdjson::ondemand::json_type::array, field)) return;
+    if (dom_) {
+      for (simdjson::dom::element element : simdjson::dom::array(element_.get_array().value_unsafe())) {
+        JsonField child(element, parent_, name_, errors_);
+        fn(child);
+      }
+      return;
+    }
     simdjson::ondemand::array array;
-    if (!Expect(simdjson::ondemand::json_type::array, field) || Fail(value_.get_array().get(array))) return;
+    if (Fail(value_.get_array().get(array))) return;
     for (auto element : array) {
       simdjson::ondemand::value value;
       if (Fail(element.get(value))) return;
@@ -80,8 +96,16 @@ class JsonField {
   // a map's keys are data, and its entries share the map's place.
   template <class Fn>
   void ForEachKey(GoField field, bool keysAreFields, Fn& fn) {
+    if (!Expect(simdjson::ondemand::json_type::object, field)) return;
+    if (dom_) {
+      for (auto [key, element] : simdjson::dom::object(element_.get_object().value_unsafe())) {
+        JsonField child(element, keysAreFields ? this : parent_, keysAreFields ? key : name_, errors_);
+        fn(key, child);
+      }
+      return;
+    }
     simdjson::ondemand::object object;
-    if (!Expect(simdjson::ondemand::json_type::object, field) || Fail(value_.get_object().get(object))) return;
+    if (Fail(value_.get_object().get(object))) return;
     for (auto member : object) {
       std::string_view key;
       simdjson::ondemand::value value;
@@ -94,6 +118,7 @@ class JsonField {
   // True when the value has the wanted type; false for null (nothing to read) and for
   // another type (error recorded).
   bool Expect(simdjson::ondemand::json_type wanted, GoField field);
+  std::optional<simdjson::ondemand::json_type> Type();
   std::optional<std::string_view> String(GoField field);
   template <class Int>
   std::optional<Int> Integer(GoField field);
@@ -103,6 +128,8 @@ class JsonField {
   std::string Path() const;
 
   simdjson::ondemand::value value_;
+  simdjson::dom::element element_;
+  bool dom_ = false;  // element_ is the value, else value_
   const JsonField* parent_;
   std::string_view name_;
   DecodeErrors& errors_;

@@ -1,0 +1,57 @@
+#pragma once
+// Work handed to one background thread, so that a run uses a second core. The queue is
+// bounded, and nobody waits for the thread to find time: a producer that finds the queue full
+// runs the oldest task itself, and whoever needs a task done runs it itself when the thread
+// has not begun it. So no call here can block for longer than one task runs.
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <mutex>
+
+namespace support {
+
+class WorkQueue {
+ public:
+  class Task {
+   public:
+    virtual ~Task() = default;
+    virtual void Run() noexcept = 0;
+
+   private:
+    friend class WorkQueue;
+    enum class State { New, Queued, Running, Done };
+    State state_ = State::New;  // guarded by the queue's mutex
+    size_t bytes_ = 0;
+  };
+
+  // The process's queue. Its thread starts with the first task and is never ended: it holds
+  // nothing that the process's exit (or the run's time limit) could wait for.
+  static WorkQueue& Shared();
+
+  // At most maxQueuedBytes of tasks wait for the thread.
+  explicit WorkQueue(size_t maxQueuedBytes);
+  WorkQueue(const WorkQueue&) = delete;
+  WorkQueue& operator=(const WorkQueue&) = delete;
+
+  // Queues task, which stands for bytes of work; a task is submitted once.
+  void Submit(const std::shared_ptr<Task>& task, size_t bytes);
+  // Returns once task has run, here or on the thread; a task not submitted runs here.
+  void Await(const std::shared_ptr<Task>& task);
+
+ private:
+  void Work();
+  // Runs task here, which the caller has taken out of the queue's hands; lock is held
+  // before and after.
+  void RunHere(Task& task, std::unique_lock<std::mutex>& lock);
+
+  const size_t maxQueuedBytes_;
+  std::mutex mutex_;
+  std::condition_variable queued_;  // the thread waits for tasks
+  std::condition_variable done_;    // callers of Await wait for the thread
+  std::deque<std::shared_ptr<Task>> queue_;
+  size_t queuedBytes_ = 0;
+  bool started_ = false;
+};
+
+}  // namespace support
