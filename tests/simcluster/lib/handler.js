@@ -168,7 +168,8 @@ class Handler {
       if (fault && fault.reset) return exchange.reset();
       if (answer.status === 401) exchange.closeConnectionAfterAnswer();
       if (answer.streamBytes !== undefined) return exchange.streamMadeUpList(answer, answer.streamBytes);
-      const sent = exchange.respond(answer, { gzip, corrupt: fault && fault.gzip === 'corrupt', cut: cutOf(fault) });
+      const spoil = fault && typeof fault.gzip === 'string' ? fault.gzip : null;
+      const sent = exchange.respond(answer, { gzip, spoil, cut: cutOf(fault) });
       this.counters.requests++;
       this.counters.bodyBytes += answer.body.length;
       this.counters.sentBytes += sent;
