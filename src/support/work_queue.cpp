@@ -7,7 +7,7 @@
 namespace support {
 namespace {
 
-constexpr size_t kSharedQueueBytes = size_t{1} << 20;
+constexpr size_t kSharedQueueBytes = size_t{32} << 10;
 
 }  // namespace
 
@@ -50,6 +50,11 @@ void WorkQueue::Await(const std::shared_ptr<Task>& task) {
   }
   if (task->state_ == Task::State::Queued || task->state_ == Task::State::New) return RunHere(*task, lock);
   done_.wait(lock, [&] { return task->state_ == Task::State::Done; });
+}
+
+bool WorkQueue::HasRun(const std::shared_ptr<Task>& task) {
+  std::lock_guard lock(mutex_);
+  return task->state_ == Task::State::Done;
 }
 
 void WorkQueue::RunHere(Task& task, std::unique_lock<std::mutex>& lock) {

@@ -38,6 +38,8 @@ class WorkQueue {
   void Submit(const std::shared_ptr<Task>& task, size_t bytes);
   // Returns once task has run, here or on the thread; a task not submitted runs here.
   void Await(const std::shared_ptr<Task>& task);
+  // Whether task has run, without waiting.
+  bool HasRun(const std::shared_ptr<Task>& task);
 
  private:
   void Work();

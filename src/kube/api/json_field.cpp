@@ -69,6 +69,45 @@ bool JsonField::Fail(simdjson::error_code error) {
   return true;
 }
 
+void JsonField::ForEachKey(GoField field, bool keysAreFields, Visit visit) {
+  if (!Expect(json_type::object, field)) return;
+  if (dom_) {
+    for (auto [key, element] : simdjson::dom::object(element_.get_object().value_unsafe())) {
+      JsonField child(element, keysAreFields ? this : parent_, keysAreFields ? key : name_, errors_);
+      visit.call(visit.fn, key, child);
+    }
+    return;
+  }
+  simdjson::ondemand::object object;
+  if (Fail(value_.get_object().get(object))) return;
+  for (auto member : object) {
+    std::string_view key;
+    simdjson::ondemand::value value;
+    if (Fail(member.unescaped_key().get(key)) || Fail(member.value().get(value))) return;
+    JsonField child(value, keysAreFields ? this : parent_, keysAreFields ? key : name_, errors_);
+    visit.call(visit.fn, key, child);
+  }
+}
+
+void JsonField::ForEachElement(GoField field, Visit visit) {
+  if (!Expect(json_type::array, field)) return;
+  if (dom_) {
+    for (simdjson::dom::element element : simdjson::dom::array(element_.get_array().value_unsafe())) {
+      JsonField child(element, parent_, name_, errors_);
+      visit.call(visit.fn, {}, child);
+    }
+    return;
+  }
+  simdjson::ondemand::array array;
+  if (Fail(value_.get_array().get(array))) return;
+  for (auto element : array) {
+    simdjson::ondemand::value value;
+    if (Fail(element.get(value))) return;
+    JsonField child(value, parent_, name_, errors_);
+    visit.call(visit.fn, {}, child);
+  }
+}
+
 std::optional<json_type> JsonField::Type() {
   if (!dom_) {
     json_type type{};

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "support/timestamp.h"
 
@@ -63,57 +64,39 @@ class JsonField {
   // An array: fn(element) for each element. null reads as empty.
   template <class Fn>
   void ForEachMember(GoField field, Fn&& fn) {
-    ForEachKey(field, true, fn);
+    ForEachKey(field, true, {&fn, &CallWithKey<Fn>});
   }
   template <class Fn>
   void ForEachEntry(GoField field, Fn&& fn) {
-    ForEachKey(field, false, fn);
+    ForEachKey(field, false, {&fn, &CallWithKey<Fn>});
   }
   template <class Fn>
   void ForEachElement(GoField field, Fn&& fn) {
-    if (!Expect(simdjson::ondemand::json_type::array, field)) return;
-    if (dom_) {
-      for (simdjson::dom::element element : simdjson::dom::array(element_.get_array().value_unsafe())) {
-        JsonField child(element, parent_, name_, errors_);
-        fn(child);
-      }
-      return;
-    }
-    simdjson::ondemand::array array;
-    if (Fail(value_.get_array().get(array))) return;
-    for (auto element : array) {
-      simdjson::ondemand::value value;
-      if (Fail(element.get(value))) return;
-      JsonField child(value, parent_, name_, errors_);
-      fn(child);
-    }
+    ForEachElement(field, {&fn, &Call<Fn>});
   }
 
   bool IsNull();
 
  private:
+  // A callback for each value of a container, passed by reference without a template, so
+  // that the walks over both parsers are compiled once rather than for every caller.
+  struct Visit {
+    void* fn;
+    void (*call)(void* fn, std::string_view key, JsonField& value);
+  };
+  template <class Fn>
+  static void CallWithKey(void* fn, std::string_view key, JsonField& value) {
+    (*static_cast<std::remove_reference_t<Fn>*>(fn))(key, value);
+  }
+  template <class Fn>
+  static void Call(void* fn, std::string_view, JsonField& value) {
+    (*static_cast<std::remove_reference_t<Fn>*>(fn))(value);
+  }
+
   // The members of an object. A struct's keys name fields and lengthen the path of messages;
   // a map's keys are data, and its entries share the map's place.
-  template <class Fn>
-  void ForEachKey(GoField field, bool keysAreFields, Fn& fn) {
-    if (!Expect(simdjson::ondemand::json_type::object, field)) return;
-    if (dom_) {
-      for (auto [key, element] : simdjson::dom::object(element_.get_object().value_unsafe())) {
-        JsonField child(element, keysAreFields ? this : parent_, keysAreFields ? key : name_, errors_);
-        fn(key, child);
-      }
-      return;
-    }
-    simdjson::ondemand::object object;
-    if (Fail(value_.get_object().get(object))) return;
-    for (auto member : object) {
-      std::string_view key;
-      simdjson::ondemand::value value;
-      if (Fail(member.unescaped_key().get(key)) || Fail(member.value().get(value))) return;
-      JsonField child(value, keysAreFields ? this : parent_, keysAreFields ? key : name_, errors_);
-      fn(key, child);
-    }
-  }
+  void ForEachKey(GoField field, bool keysAreFields, Visit visit);
+  void ForEachElement(GoField field, Visit visit);
 
   // True when the value has the wanted type; false for null (nothing to read) and for
   // another type (error recorded).

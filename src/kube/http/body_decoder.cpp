@@ -83,7 +83,9 @@ std::optional<std::string> BodyDecoder::Decode(std::string_view bytes, const Out
       bytes.remove_prefix(1);
       if (bytes.empty()) return std::nullopt;
     }
-    inflate_ = std::make_unique<inflate_state>();
+    // Not value-initialised: isal_inflate_init sets what it needs, and the 87 KiB of buffers
+    // are not touched before they are used.
+    inflate_.reset(new inflate_state);
     isal_inflate_init(inflate_.get());
     if (auto fault = ChooseWrapper(*first_, static_cast<uint8_t>(bytes[0]), inflate_->crc_flag)) return fault;
     if (auto fault = Inflate(std::string_view(reinterpret_cast<const char*>(&*first_), 1), out)) return fault;

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "kube/http/api_response.h"
-
 namespace kube {
 
 ItemScanner::ItemScanner(Handler* handler) : handler_(handler), scanner_(this, 2) {}
@@ -50,13 +48,17 @@ void ItemScanner::CaptureUpTo(uint64_t end) {
   captureFrom_ = end;
 }
 
+std::string_view ItemScanner::EndCapture(uint64_t end) {
+  capture_ = Capture::None;
+  // Begun in this piece: nothing is copied.
+  if (captured_.empty()) return piece_.substr(captureFrom_ - pieceStart_, end - captureFrom_);
+  CaptureUpTo(end);
+  return captured_;
+}
+
 void ItemScanner::KeyBegins(uint64_t at) { StartCapture(Capture::Key, at); }
 
-void ItemScanner::KeyEnds(uint64_t end) {
-  CaptureUpTo(end);
-  capture_ = Capture::None;
-  key_ = UnescapeJsonString(captured_);
-}
+void ItemScanner::KeyEnds(uint64_t end) { key_ = UnescapeJsonString(EndCapture(end)); }
 
 void ItemScanner::ValueBegins(size_t depth, char first, uint64_t at) {
   if (depth == 0) {
@@ -83,17 +85,13 @@ void ItemScanner::ValueEnds(size_t depth, uint64_t end) {
   if (depth == 1 && topLevel_ == '{') {
     collecting_ = false;
     if (capture_ == Capture::Member) {
-      CaptureUpTo(end);
-      capture_ = Capture::None;
-      AddEnvelopeMember(key_, captured_, envelope_);
+      AddEnvelopeMember(key_, EndCapture(end), envelope_);
     } else {
       AddEnvelopeMember(key_, std::string_view(&memberFirst_, 1), envelope_);
     }
   } else if (depth == 2 && collecting_) {
-    CaptureUpTo(end);
-    capture_ = Capture::None;
-    if (captured_.capacity() < captured_.size() + kBodyPadding) captured_.reserve(captured_.size() + kBodyPadding);
-    if (handler_ != nullptr) handler_->Item(captured_);
+    std::string_view item = EndCapture(end);
+    if (handler_ != nullptr) handler_->Item(item);
   }
 }
 

@@ -26,7 +26,7 @@ class ItemScanner : private support::JsonObserver {
     virtual void ItemsBegin() = 0;
     // One element, cut out whole but, when it is an object or array, not checked: the first
     // element in which ItemSyntaxError finds a fault ends the answer's syntax there, before
-    // any fault Finish reports. kBodyPadding readable bytes follow it (for simdjson).
+    // any fault Finish reports. text lasts until the call returns.
     virtual void Item(std::string_view text) = 0;
   };
 
@@ -49,6 +49,8 @@ class ItemScanner : private support::JsonObserver {
   void KeyEnds(uint64_t end) override;
   void StartCapture(Capture capture, uint64_t at);
   void CaptureUpTo(uint64_t end);
+  // The bytes captured, up to end.
+  std::string_view EndCapture(uint64_t end);
 
   Handler* handler_;
   support::JsonScanner scanner_;
