@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <system_error>
-#include <thread>
 
 namespace support {
 namespace {
@@ -19,6 +18,15 @@ WorkQueue& WorkQueue::Shared() {
 
 WorkQueue::WorkQueue(size_t maxQueuedBytes) : maxQueuedBytes_(maxQueuedBytes) {}
 
+WorkQueue::~WorkQueue() {
+  {
+    std::lock_guard lock(mutex_);
+    ending_ = true;
+  }
+  queued_.notify_one();
+  if (thread_.joinable()) thread_.join();
+}
+
 void WorkQueue::Submit(const std::shared_ptr<Task>& task, size_t bytes) {
   std::unique_lock lock(mutex_);
   task->state_ = Task::State::Queued;
@@ -28,7 +36,7 @@ void WorkQueue::Submit(const std::shared_ptr<Task>& task, size_t bytes) {
   if (!started_) {
     started_ = true;
     try {
-      std::thread([this] { Work(); }).detach();
+      thread_ = std::thread([this] { Work(); });
     } catch (const std::system_error&) {
       // No thread to be had: the tasks run where they are submitted or awaited.
     }
@@ -69,7 +77,8 @@ void WorkQueue::RunHere(Task& task, std::unique_lock<std::mutex>& lock) {
 void WorkQueue::Work() {
   std::unique_lock lock(mutex_);
   while (true) {
-    queued_.wait(lock, [&] { return !queue_.empty(); });
+    queued_.wait(lock, [&] { return !queue_.empty() || ending_; });
+    if (queue_.empty()) return;
     std::shared_ptr<Task> task = std::move(queue_.front());
     queue_.pop_front();
     queuedBytes_ -= task->bytes_;

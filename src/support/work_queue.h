@@ -8,6 +8,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 namespace support {
 
@@ -25,12 +26,14 @@ class WorkQueue {
     size_t bytes_ = 0;
   };
 
-  // The process's queue. Its thread starts with the first task and is never ended: it holds
+  // The process's queue. It is never destroyed, nor is its thread ended: the thread holds
   // nothing that the process's exit (or the run's time limit) could wait for.
   static WorkQueue& Shared();
 
-  // At most maxQueuedBytes of tasks wait for the thread.
+  // At most maxQueuedBytes of tasks wait for the thread, which starts with the first task.
   explicit WorkQueue(size_t maxQueuedBytes);
+  // Ends the thread once the tasks queued have run.
+  ~WorkQueue();
   WorkQueue(const WorkQueue&) = delete;
   WorkQueue& operator=(const WorkQueue&) = delete;
 
@@ -54,6 +57,8 @@ class WorkQueue {
   std::deque<std::shared_ptr<Task>> queue_;
   size_t queuedBytes_ = 0;
   bool started_ = false;
+  bool ending_ = false;
+  std::thread thread_;
 };
 
 }  // namespace support
