@@ -29,10 +29,6 @@ WorkQueue::~WorkQueue() {
 
 void WorkQueue::Submit(const std::shared_ptr<Task>& task, size_t bytes) {
   std::unique_lock lock(mutex_);
-  task->state_ = Task::State::Queued;
-  task->bytes_ = bytes;
-  queue_.push_back(task);
-  queuedBytes_ += bytes;
   if (!started_) {
     started_ = true;
     try {
@@ -41,13 +37,17 @@ void WorkQueue::Submit(const std::shared_ptr<Task>& task, size_t bytes) {
       // No thread to be had: the tasks run where they are submitted or awaited.
     }
   }
-  queued_.notify_one();
-  while (queuedBytes_ > maxQueuedBytes_) {
-    std::shared_ptr<Task> oldest = std::move(queue_.front());
-    queue_.pop_front();
-    queuedBytes_ -= oldest->bytes_;
-    RunHere(*oldest, lock);
-  }
+  // The queue is full (or there is no thread): this task runs here, and those queued stay for
+  // the thread, which so seldom runs out of work and has to be woken.
+  if (!thread_.joinable() || (!queue_.empty() && queuedBytes_ + bytes > maxQueuedBytes_)) return RunHere(*task, lock);
+  task->state_ = Task::State::Queued;
+  task->bytes_ = bytes;
+  queue_.push_back(task);
+  queuedBytes_ += bytes;
+  bool wake = idle_;
+  lock.unlock();
+  // Woken outside the lock, the thread does not wake only to wait for it.
+  if (wake) queued_.notify_one();
 }
 
 void WorkQueue::Await(const std::shared_ptr<Task>& task) {
@@ -57,12 +57,14 @@ void WorkQueue::Await(const std::shared_ptr<Task>& task) {
     queuedBytes_ -= task->bytes_;
   }
   if (task->state_ == Task::State::Queued || task->state_ == Task::State::New) return RunHere(*task, lock);
+  ++awaiting_;
   done_.wait(lock, [&] { return task->state_ == Task::State::Done; });
+  --awaiting_;
 }
 
 bool WorkQueue::HasRun(const std::shared_ptr<Task>& task) {
-  std::lock_guard lock(mutex_);
-  return task->state_ == Task::State::Done;
+  // Done is stored last, after the task's results.
+  return task->state_.load(std::memory_order_acquire) == Task::State::Done;
 }
 
 void WorkQueue::RunHere(Task& task, std::unique_lock<std::mutex>& lock) {
@@ -71,13 +73,15 @@ void WorkQueue::RunHere(Task& task, std::unique_lock<std::mutex>& lock) {
   task.Run();
   lock.lock();
   task.state_ = Task::State::Done;
-  done_.notify_all();
+  if (awaiting_ > 0) done_.notify_all();
 }
 
 void WorkQueue::Work() {
   std::unique_lock lock(mutex_);
   while (true) {
+    idle_ = true;
     queued_.wait(lock, [&] { return !queue_.empty() || ending_; });
+    idle_ = false;
     if (queue_.empty()) return;
     std::shared_ptr<Task> task = std::move(queue_.front());
     queue_.pop_front();

@@ -1,8 +1,9 @@
 #pragma once
 // Work handed to one background thread, so that a run uses a second core. The queue is
 // bounded, and nobody waits for the thread to find time: a producer that finds the queue full
-// runs the oldest task itself, and whoever needs a task done runs it itself when the thread
-// has not begun it. So no call here can block for longer than one task runs.
+// runs its task itself, and whoever needs a task done runs it itself when the thread has not
+// begun it. So no call here can block for longer than one task runs.
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -22,7 +23,8 @@ class WorkQueue {
    private:
     friend class WorkQueue;
     enum class State { New, Queued, Running, Done };
-    State state_ = State::New;  // guarded by the queue's mutex
+    // Changed under the queue's mutex; read without it only to see whether the task is done.
+    std::atomic<State> state_ = State::New;
     size_t bytes_ = 0;
   };
 
@@ -37,7 +39,8 @@ class WorkQueue {
   WorkQueue(const WorkQueue&) = delete;
   WorkQueue& operator=(const WorkQueue&) = delete;
 
-  // Queues task, which stands for bytes of work; a task is submitted once.
+  // Queues task, which stands for bytes of work, or runs it here when the queue is full or
+  // there is no thread; a task is submitted once.
   void Submit(const std::shared_ptr<Task>& task, size_t bytes);
   // Returns once task has run, here or on the thread; a task not submitted runs here.
   void Await(const std::shared_ptr<Task>& task);
@@ -57,6 +60,8 @@ class WorkQueue {
   std::deque<std::shared_ptr<Task>> queue_;
   size_t queuedBytes_ = 0;
   bool started_ = false;
+  bool idle_ = false;  // the thread waits for a task
+  int awaiting_ = 0;   // callers of Await waiting for the thread
   bool ending_ = false;
   std::thread thread_;
 };

@@ -11,9 +11,12 @@
 namespace kube {
 namespace {
 
-// Items go to the background thread in batches of about this many bytes.
+// Items are read in batches of about this many bytes.
 constexpr size_t kBatchBytes = 16 * 1024;
-
+// The batches of a list go to the background thread once the list has passed this size. Each
+// hand-over may wake the thread, which costs more CPU than reading the batch here; only the
+// batches of a long list, whose reading would go on after its last byte is in, are worth it.
+constexpr size_t kThreadedListBytes = 1024 * 1024;
 }  // namespace
 
 // Consecutive items of one "items" member, checked and read together.
@@ -30,6 +33,8 @@ class ListReading::Batch : public support::WorkQueue::Task {
     text_.append(kBodyPadding, ' ');
   }
   size_t Bytes() const { return text_.size(); }
+  // Made on the thread that will take it back: the typed items' room too.
+  void Close() { items_->Reserve(spans_.size()); }
 
   void Run() noexcept override {
     Read();
@@ -47,7 +52,6 @@ class ListReading::Batch : public support::WorkQueue::Task {
  private:
   void Read() {
     ObjectReader& reader = ObjectReader::OfThisThread();
-    items_->Reserve(spans_.size());
     for (size_t i = 0; i < spans_.size(); ++i) {
       std::string_view raw(text_.data() + spans_[i].first, spans_[i].second);
       simdjson::dom::element root;
@@ -77,8 +81,6 @@ ListReading::~ListReading() = default;
 
 void ListReading::Write(std::string_view bytes) noexcept { scanner_.Feed(bytes); }
 
-void ListReading::End() noexcept { HandOverBatch(); }
-
 void ListReading::ItemsBegin() {
   HandOverBatch();
   ++itemsMember_;
@@ -94,7 +96,12 @@ void ListReading::Item(std::string_view text) {
 
 void ListReading::HandOverBatch() noexcept {
   if (!open_) return;
-  support::WorkQueue::Shared().Submit(open_, open_->Bytes());
+  open_->Close();
+  cutBytes_ += open_->Bytes();
+  if (cutBytes_ > kThreadedListBytes)
+    support::WorkQueue::Shared().Submit(open_, open_->Bytes());
+  else
+    support::WorkQueue::Shared().Await(open_);
   pending_.push_back(std::move(open_));
   TakeBack(false);
 }
@@ -124,7 +131,10 @@ void ListReading::TakeBack(bool all) {
 void ListReading::FinishReading() {
   auto syntaxError = scanner_.Finish();
   // The last items are read here, while the background thread finishes the others.
-  if (open_) pending_.push_back(std::move(open_));
+  if (open_) {
+    open_->Close();
+    pending_.push_back(std::move(open_));
+  }
   TakeBack(true);
   if (takenMember_ != itemsMember_) {
     ClearItems();

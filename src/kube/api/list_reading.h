@@ -1,10 +1,10 @@
 #pragma once
 // A list answer read as it arrives, whatever the kind of its items. ItemScanner cuts the items
-// out; they go in batches of about 32 KiB to the thread of support::WorkQueue, which checks
-// each with simdjson's DOM parser (with Go's scanner where the DOM parser refuses it) and
-// reads it into its typed view. The batches come back in order as they are done, so only the
-// typed items and the batches on their way are held. ListReader<T> (decode.h) is its typed
-// face.
+// out; they are read in batches of about 16 KiB: each item checked with simdjson's DOM parser
+// (with Go's scanner where the DOM parser refuses it) and read into its typed view. A long
+// list's batches go to the thread of support::WorkQueue, which reads them while the next are
+// cut; they come back in order as they are done, so only the typed items and the batches on
+// their way are held. ListReader<T> (decode.h) is its typed face.
 #include <cstddef>
 #include <deque>
 #include <memory>
@@ -22,7 +22,6 @@ class ListReading : public BodySink, private ItemScanner::Handler {
  public:
   ~ListReading() override;
   void Write(std::string_view bytes) noexcept override;
-  void End() noexcept override;
 
  protected:
   // The typed views of one batch's items, in order.
@@ -61,6 +60,7 @@ class ListReading : public BodySink, private ItemScanner::Handler {
   ItemScanner scanner_;
   size_t itemsMember_ = 0;                      // which "items" member the items cut are of
   size_t count_ = 0;                            // items cut of it
+  size_t cutBytes_ = 0;                         // of all the batches handed over
   std::shared_ptr<Batch> open_;                 // items cut but not yet handed over
   std::deque<std::shared_ptr<Batch>> pending_;  // handed over, in order
   // What the batches taken back found.

@@ -56,7 +56,7 @@ uint8_t* OutputBuffer() {
 }  // namespace
 
 BodyDecoder::BodyDecoder(const std::optional<std::string>& contentEncoding) {
-  std::string_view coding = FirstCoding(contentEncoding.value_or(""));
+  std::string_view coding = contentEncoding ? FirstCoding(*contentEncoding) : std::string_view();
   if (coding.empty() || EqualsIgnoringCase(coding, "identity") || EqualsIgnoringCase(coding, "none")) {
     coding_ = Coding::Identity;
   } else if (EqualsIgnoringCase(coding, "gzip") || EqualsIgnoringCase(coding, "x-gzip")) {

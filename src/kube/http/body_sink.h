@@ -9,8 +9,6 @@ class BodySink {
   virtual ~BodySink() = default;
   // The next decoded (gunzipped) bytes of the body. Never throws.
   virtual void Write(std::string_view bytes) noexcept = 0;
-  // The body is whole: the transfer has ended well. Never throws.
-  virtual void End() noexcept {}
 };
 
 }  // namespace kube

@@ -233,7 +233,6 @@ void Transport::CollectFinished() {
     exchange->done = true;
     exchange->result = message->data.result;
     curl_multi_remove_handle(multi_.get(), message->easy_handle);
-    if (exchange->result == CURLE_OK && exchange->streaming) exchange->request.sink->End();
   }
 }
 
