@@ -8,8 +8,8 @@
 #include "commands/check_command.h"
 #include "commands/end_run.h"
 #include "commands/ingress_judgement.h"
+#include "commands/options.h"
 #include "commands/probe_fanout.h"
-#include "commands/root.h"
 #include "common/check_data_container.h"
 #include "ic2annotations/annotations.h"
 #include "icinga2/perfdata.h"
@@ -22,10 +22,6 @@
 #include "support/printf.h"
 
 namespace commands {
-
-int64_t ingressCertificateExpiresThresholdWarningDays = 21;
-int64_t ingressCertificateExpiresThresholdCriticalDays = 14;
-int64_t ingressProbeTimeoutSeconds = 10;
 
 namespace {
 

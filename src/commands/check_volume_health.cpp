@@ -10,7 +10,7 @@
 #include "cli/command.h"
 #include "commands/check_command.h"
 #include "commands/end_run.h"
-#include "commands/root.h"
+#include "commands/options.h"
 #include "commands/run_deadline.h"
 #include "commands/volume_usage.h"
 #include "common/check_data_container.h"
@@ -23,13 +23,6 @@
 #include "support/printf.h"
 
 namespace commands {
-
-std::string ownNodeName;
-std::string varLibKubeletPath;
-std::string csiPVPluginPath;
-int64_t usedPctWarning = 0;
-int64_t usedPctCritical = 0;
-int64_t statfsTimeoutSeconds = 10;
 
 namespace {
 

@@ -24,13 +24,6 @@ class FileSystem;
 
 namespace commands {
 
-extern std::string ownNodeName;
-extern std::string varLibKubeletPath;
-extern std::string csiPVPluginPath;
-extern int64_t usedPctWarning;
-extern int64_t usedPctCritical;
-extern int64_t statfsTimeoutSeconds;
-
 // The members of a volume directory's vol_data.json that the check reads.
 struct VolDataJson {
   std::string DriverName;
