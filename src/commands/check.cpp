@@ -30,7 +30,6 @@
 #include "support/shell_pattern.h"
 
 namespace commands {
-
 namespace {
 
 // Options of check that a check cannot honour: refused rather than silently ignored.

@@ -22,7 +22,6 @@
 #include "support/printf.h"
 
 namespace commands {
-
 namespace {
 
 // The ingress whose probes always request this path.

@@ -17,7 +17,6 @@
 #include "support/printf.h"
 
 namespace commands {
-
 namespace {
 
 // Plain arrays and atomics: the detached watchdog may still be asleep while the process
