@@ -80,12 +80,7 @@ std::string InShell(const std::vector<std::string>& shell, const std::string& sc
   e2e::ProcessOptions options = kUnconnectable;
   options.extraEnv["PATH"] = binary.substr(0, binary.rfind('/')) + ":/usr/bin:/bin";
   for (const auto& [name, value] : env) options.extraEnv[name] = value;
-  options.timeout = std::chrono::seconds(30);
-  std::vector<std::string> argv = shell;
-  argv.push_back(script);
-  auto r = e2e::RunProcess(argv, options);
-  EXPECT_EQ(r.exitCode, 0) << r.err;
-  return r.out;
+  return e2e::RunShellScript(shell, script, options);
 }
 
 // Sources the bash script in a bare shell, completes line as bash would, returns COMPREPLY.

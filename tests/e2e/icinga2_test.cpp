@@ -19,10 +19,12 @@
 #include "perfdata_reader.h"
 #include "private_network.h"
 #include "process.h"
+#include "quoted.h"
 #include "scratch_files.h"
 #include "simcluster.h"
 
 using testing::HasSubstr;
+using testing_files::Quoted;
 
 namespace {
 
@@ -41,15 +43,6 @@ std::string DocumentedServiceRules() {
   if (start == std::string::npos) throw std::runtime_error("docs/icinga2.md lost the block this test loads");
   start += marker.size();
   return doc.substr(start, doc.find("\n```\n", start) - start + 1);
-}
-
-std::string Quoted(const std::string& text) {
-  std::string quoted = "\"";
-  for (char c : text) {
-    if (c == '"' || c == '\\') quoted += '\\';
-    quoted += c;
-  }
-  return quoted + "\"";
 }
 
 // The templates the documented rules import, with results every second. Host checks play no

@@ -16,27 +16,20 @@
 #include "ingress_hosts.h"
 #include "private_network.h"
 #include "process.h"
+#include "quoted.h"
 #include "simcluster.h"
 #include "utc_format.h"
 
 using testing::EndsWith;
 using testing::HasSubstr;
 using testing::StartsWith;
+using testing_files::Quoted;
 
 namespace {
 
 constexpr int64_t kDay = 86400;
 constexpr const char* kConnectionFailed =
     "Connection failed. Server is unavailable or doesn't support SSL certificate: ";
-
-std::string Quote(const std::string& text) {
-  std::string quoted = "\"";
-  for (char c : text) {
-    if (c == '"' || c == '\\') quoted += '\\';
-    quoted += c;
-  }
-  return quoted + "\"";
-}
 
 // An ingress made from the sample one, with the rules, TLS entries and annotations of a case.
 struct TestIngress {
@@ -64,23 +57,23 @@ TestIngress Plain(const std::string& name, const std::string& host,
 std::string IngressEntry(const TestIngress& ingress) {
   std::string annotations;
   for (const auto& [key, value] : ingress.annotations)
-    annotations += (annotations.empty() ? "" : ", ") + Quote(key) + ": " + Quote(value);
+    annotations += (annotations.empty() ? "" : ", ") + Quoted(key) + ": " + Quoted(value);
   std::string tls = "null";
   if (!ingress.tlsHosts.empty()) {
     tls = "[{\"secretName\": \"tls\", \"hosts\": [";
-    for (size_t i = 0; i < ingress.tlsHosts.size(); ++i) tls += (i ? ", " : "") + Quote(ingress.tlsHosts[i]);
+    for (size_t i = 0; i < ingress.tlsHosts.size(); ++i) tls += (i ? ", " : "") + Quoted(ingress.tlsHosts[i]);
     tls += "]}]";
   }
   std::string rules = ingress.ruleHosts.empty() ? "null" : "[";
   for (size_t i = 0; i < ingress.ruleHosts.size(); ++i) {
     rules += i ? ", {" : "{";
-    if (ingress.ruleHosts[i]) rules += "\"host\": " + Quote(*ingress.ruleHosts[i]) + ", ";
+    if (ingress.ruleHosts[i]) rules += "\"host\": " + Quoted(*ingress.ruleHosts[i]) + ", ";
     rules +=
         "\"http\": {\"paths\": [{\"path\": \"/\", \"pathType\": \"Prefix\", \"backend\": {\"service\": "
         "{\"name\": \"web\", \"port\": {\"number\": 80}}}}]}}";
   }
   if (!ingress.ruleHosts.empty()) rules += "]";
-  return "{\"ref\": " + Quote(ingress.fixture) + ", \"patch\": {\"metadata\": {\"name\": " + Quote(ingress.name) +
+  return "{\"ref\": " + Quoted(ingress.fixture) + ", \"patch\": {\"metadata\": {\"name\": " + Quoted(ingress.name) +
          ", \"annotations\": {" + annotations + "}}, \"spec\": {\"tls\": " + tls + ", \"rules\": " + rules + "}}}";
 }
 
@@ -89,11 +82,11 @@ std::string Scenario(const std::vector<TestIngress>& ingresses, const std::vecto
   std::map<std::string, std::vector<std::string>> byNamespace;
   for (const auto& ingress : ingresses) byNamespace[ingress.ns].push_back(IngressEntry(ingress));
   std::string scenario = "{\"namespaces\": [";
-  for (size_t i = 0; i < namespaces.size(); ++i) scenario += (i ? ", " : "") + Quote(namespaces[i]);
+  for (size_t i = 0; i < namespaces.size(); ++i) scenario += (i ? ", " : "") + Quoted(namespaces[i]);
   scenario += "], \"objects\": {";
   bool first = true;
   for (const auto& [ns, entries] : byNamespace) {
-    scenario += std::string(first ? "" : ", ") + Quote(ns) + ": {\"ingresses\": [";
+    scenario += std::string(first ? "" : ", ") + Quoted(ns) + ": {\"ingresses\": [";
     for (size_t i = 0; i < entries.size(); ++i) scenario += (i ? ", " : "") + entries[i];
     scenario += "]}";
     first = false;
@@ -555,7 +548,7 @@ TEST_F(IngressCheck, TwentyFiveSlowHostsRunTenAtATime) {
   std::string routes;
   for (int i = 1; i <= 25; ++i) {
     many.ruleHosts.push_back("slow" + std::to_string(i) + ".test");
-    routes += (i > 1 ? ", " : "") + Quote("slow" + std::to_string(i) + ".test") + ": {\"delayMs\": 5000}";
+    routes += (i > 1 ? ", " : "") + Quoted("slow" + std::to_string(i) + ".test") + ": {\"delayMs\": 5000}";
   }
   Start(Scenario({many}), Routes(routes));
   auto started = std::chrono::steady_clock::now();

@@ -105,12 +105,7 @@ class InstalledCompletion : public ::testing::Test {
                                                      {"XDG_CONFIG_HOME", home + "/.config"},
                                                      {"XDG_DATA_HOME", home + "/.local/share"},
                                                      {"XDG_DATA_DIRS", Share()}};
-    options.timeout = std::chrono::seconds(30);
-    std::vector<std::string> argv = shell;
-    argv.push_back(script);
-    auto r = e2e::RunProcess(argv, options);
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    return r.out;
+    return e2e::RunShellScript(shell, script, options);
   }
 
   static testing_files::ScratchDir* scratch_;

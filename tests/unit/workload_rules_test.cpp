@@ -57,14 +57,20 @@ TEST(ReplicaCountRule, OrderOfCountsAndWarningCases) {
     EXPECT_EQ(Render(JudgeReplicaCounts(*c.rule, "o", "ns", c.desired, c.observed, c.includeOk)), c.want);
 }
 
+namespace {
+
+// A row of the condition tables of jobs and nodes.
+struct ConditionCase {
+  std::vector<kube::Condition> conditions;
+  bool includeOk;
+  std::optional<std::string> summary;  // none: no line
+  Status status = icinga2::STATUS_CRITICAL;
+};
+
+}  // namespace
+
 TEST(JobRule, ConditionTable) {
-  using C = kube::Condition;
-  struct Case {
-    std::vector<C> conditions;
-    bool includeOk;
-    std::optional<std::string> summary;  // none: no line
-    Status status = icinga2::STATUS_CRITICAL;
-  } cases[] = {
+  const ConditionCase cases[] = {
       {{{"Complete", "True", ""}}, false, std::nullopt},
       {{{"Complete", "True", ""}}, true, "Job is complete.", icinga2::STATUS_OK},
       {{}, true, "Job is complete.", icinga2::STATUS_OK},
@@ -97,12 +103,7 @@ TEST(NodeRule, ConditionTable) {
                                   {"DiskPressure", "False", "KubeletHasNoDiskPressure"},
                                   {"PIDPressure", "False", "KubeletHasSufficientPID"},
                                   {"Ready", "True", "KubeletReady"}};
-  struct Case {
-    std::vector<C> conditions;
-    bool includeOk;
-    std::optional<std::string> summary;  // none: no line
-    Status status = icinga2::STATUS_CRITICAL;
-  } cases[] = {
+  const ConditionCase cases[] = {
       {healthy, false, std::nullopt},
       {healthy, true, "Node is ready", icinga2::STATUS_OK},
       {{}, true, "Node is ready", icinga2::STATUS_OK},
