@@ -24,7 +24,7 @@ extern std::string LabelSelector;                    // --selector, -l: sent wit
 extern bool Perfdata;                                // --perfdata: performance data after the text
 extern int64_t RunTimeoutSeconds;                    // --timeout: the limit of the whole run, 0 for none
 
-// ingresses.
+// ingresses: the certificate's days left below which it is Warning or Critical, and the probe's limit.
 extern int64_t ingressCertificateExpiresThresholdWarningDays;   // --ingressCertificateExpiresWarningThreshold
 extern int64_t ingressCertificateExpiresThresholdCriticalDays;  // --ingressCertificateExpiresCriticalThreshold
 extern int64_t ingressProbeTimeoutSeconds;  // --ingressProbeTimeout: each of connect, TLS handshake, HTTP exchange
@@ -34,7 +34,7 @@ extern std::string ownNodeName;        // --nodeName: this node, required
 extern std::string varLibKubeletPath;  // --varPath: the kubelet's folder
 extern std::string csiPVPluginPath;    // --csiPVPluginPath: the CSI plugin folder within it
 extern int64_t usedPctWarning;         // --usedWarning: used percent of space or inodes above which Warning
-extern int64_t usedPctCritical;        // --usedCritical: ... above which Critical
+extern int64_t usedPctCritical;        // --usedCritical: used percent of space or inodes above which Critical
 extern int64_t statfsTimeoutSeconds;   // --statfsTimeout: the limit of each stat and statfs of a mount
 
 }  // namespace commands

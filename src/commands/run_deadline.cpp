@@ -13,7 +13,6 @@
 #include "commands/end_run.h"
 #include "commands/options.h"
 #include "icinga2/report.h"
-#include "support/output.h"
 #include "support/printf.h"
 
 namespace commands {
