@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -108,6 +109,7 @@ class DistributedIcinga {
     satellite_.Start();
     WaitForSatelliteConfig();
     timings_["satellite synced its zones"] = SecondsSince(satelliteStart);
+    satelliteSynced_ = Clock::now();
     const auto agentStart = Clock::now();
     StartAgent();
     timings_["agent enrolled and listening"] = SecondsSince(agentStart);
@@ -136,9 +138,12 @@ class DistributedIcinga {
   // The set-up's timings and the satellite's load, for the guide.
   void Report() const {
     for (const auto& [what, seconds] : timings_) std::printf("%-45s %6.1f s\n", what.c_str(), seconds);
+    // The satellite counts the checks of the last minute; it has run for less.
     const std::string cib = satellite_.Get("/v1/status/CIB");
-    std::printf("satellite: %.0f service checks in the last minute, average execution %.3f s, latency %.3f s\n",
-                CibFigure(cib, "active_service_checks_1min"), CibFigure(cib, "avg_execution_time"),
+    const double checks = CibFigure(cib, "active_service_checks_1min");
+    const double minutes = std::min(SecondsSince(satelliteSynced_), 60.0) / 60;
+    std::printf("satellite: %.0f service checks in %.0f s (%.0f a minute), average execution %.3f s, latency %.3f s\n",
+                checks, minutes * 60, checks / minutes, CibFigure(cib, "avg_execution_time"),
                 CibFigure(cib, "avg_latency"));
   }
 
@@ -247,6 +252,7 @@ class DistributedIcinga {
   e2e::Icinga2Daemon agent_{scratch_.path() + "/agent", kNode};
   std::string salt_ = "orvasse-test-salt";
   int satellitePort_ = 0;
+  Clock::time_point satelliteSynced_;
   std::string clusters_, nodes_;
   std::map<std::string, Expected> expected_;
   std::vector<e2e::IcingaService> services_;
