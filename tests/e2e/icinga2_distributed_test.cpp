@@ -44,9 +44,7 @@ const std::vector<std::string> kClusterChecks = {"daemonsets",  "deployments",  
 
 using Clock = std::chrono::steady_clock;
 
-double SecondsSince(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
+double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
@@ -87,14 +85,13 @@ class DistributedIcinga {
   void Node(const std::string& kubeconfig, const std::string& kubelet) {
     nodes_ += "object Host " + Quoted(kNode) + " {\n  import \"generic-host\"\n  vars.agent_endpoint = name\n" +
               "  vars.kubernetes_node = name\n  vars.orvasse_binary = " + Quoted(e2e::OrvasseBinary()) +
-              "\n  vars.orvasse_kubeconfig = " + Quoted(kubeconfig) + "\n  vars.orvasse_var_path = " +
-              Quoted(kubelet) + "\n}\n";
-    expected_[std::string(kNode) + "!k8s-volumehealth"] = {
-        kNode,
-        0,
-        "VolumeHealth is Ok",
-        {e2e::OrvasseBinary(), "--kubeconfig", kubeconfig, "check", "volumehealth", "--nodeName", kNode, "--varPath",
-         kubelet}};
+              "\n  vars.orvasse_kubeconfig = " + Quoted(kubeconfig) + "\n  vars.orvasse_var_path = " + Quoted(kubelet) +
+              "\n}\n";
+    expected_[std::string(kNode) + "!k8s-volumehealth"] = {kNode,
+                                                           0,
+                                                           "VolumeHealth is Ok",
+                                                           {e2e::OrvasseBinary(), "--kubeconfig", kubeconfig, "check",
+                                                            "volumehealth", "--nodeName", kNode, "--varPath", kubelet}};
   }
 
   // Starts master, satellite and agent in that order, each once its parent is ready, and waits
@@ -113,7 +110,8 @@ class DistributedIcinga {
     const auto agentStart = Clock::now();
     StartAgent();
     timings_["agent enrolled and listening"] = SecondsSince(agentStart);
-    services_ = master_.WaitForServices(kResultsLimit, [this](const auto& services) { return NotYetAsExpected(services); });
+    services_ =
+        master_.WaitForServices(kResultsLimit, [this](const auto& services) { return NotYetAsExpected(services); });
     timings_["every result on the master, from the start"] = SecondsSince(start);
   }
 
@@ -164,12 +162,13 @@ class DistributedIcinga {
   }
 
   void WriteMasterConfig() {
-    testing_files::WriteFile(
-        master_.ConfigFile(),
-        "const NodeName = " + Quoted(kMaster) + "\nconst ZoneName = \"master\"\nconst TicketSalt = " + Quoted(salt_) +
-            "\n" + master_.ApiUserConfig() + "include <itl>\n" + e2e::DocumentedBlock("master zones") +
-            "object ApiListener \"api\" {\n  bind_host = \"127.0.0.1\"\n  bind_port = 0\n  ticket_salt = TicketSalt\n}\n"
-            "object CheckerComponent \"checker\" { }\n");
+    testing_files::WriteFile(master_.ConfigFile(),
+                             "const NodeName = " + Quoted(kMaster) +
+                                 "\nconst ZoneName = \"master\"\nconst TicketSalt = " + Quoted(salt_) + "\n" +
+                                 master_.ApiUserConfig() + "include <itl>\n" + e2e::DocumentedBlock("master zones") +
+                                 "object ApiListener \"api\" {\n  bind_host = \"127.0.0.1\"\n  bind_port = 0\n  "
+                                 "ticket_salt = TicketSalt\n}\n"
+                                 "object CheckerComponent \"checker\" { }\n");
   }
 
   // The satellite keeps its port when it restarts for the zones it receives, so that the agent
@@ -182,7 +181,8 @@ class DistributedIcinga {
             satellite_.ApiUserConfig() + "include <itl>\nobject Endpoint " + Quoted(kMaster) +
             " {\n  host = \"127.0.0.1\"\n  port = \"" + std::to_string(master_.port()) + "\"\n}\n" +
             "object Zone \"master\" { endpoints = [ " + Quoted(kMaster) + " ] }\n" +
-            "object Endpoint NodeName { }\nobject Zone ZoneName {\n  endpoints = [ NodeName ]\n  parent = \"master\"\n}\n" +
+            "object Endpoint NodeName { }\nobject Zone ZoneName {\n  endpoints = [ NodeName ]\n  parent = "
+            "\"master\"\n}\n" +
             "object Zone \"global-templates\" { global = true }\n" +
             "object ApiListener \"api\" {\n  bind_host = \"127.0.0.1\"\n  bind_port = " +
             std::to_string(satellitePort_) + "\n  accept_config = true\n  accept_commands = true\n}\n" +

@@ -15,10 +15,10 @@ constexpr const char* kNodeName = "icinga2-sandbox";
 // A self-signed certificate for the node, standing in as its own CA.
 void MakeCertificate(const std::string& certs) {
   const std::string base = certs + "/" + kNodeName;
-  ProcessResult r = RunProcess({"/usr/bin/env", "openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout",
-                                base + ".key", "-out", base + ".crt", "-days", "2", "-subj",
-                                std::string("/CN=") + kNodeName, "-addext",
-                                std::string("subjectAltName=DNS:") + kNodeName});
+  ProcessResult r =
+      RunProcess({"/usr/bin/env", "openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", base + ".key",
+                  "-out", base + ".crt", "-days", "2", "-subj", std::string("/CN=") + kNodeName, "-addext",
+                  std::string("subjectAltName=DNS:") + kNodeName});
   if (r.exitCode != 0) throw std::runtime_error("openssl failed:\n" + r.out + r.err);
   std::filesystem::copy_file(base + ".crt", certs + "/ca.crt");
 }
@@ -48,7 +48,8 @@ Icinga2Sandbox::Icinga2Sandbox(const std::string& objects) : daemon_(scratch_.pa
 
 std::vector<IcingaService> Icinga2Sandbox::WaitForCheckResults(std::chrono::seconds limit) const {
   return daemon_.WaitForServices(limit, [](const std::vector<IcingaService>& services) {
-    return static_cast<size_t>(std::count_if(services.begin(), services.end(), [](const auto& s) { return !s.checked; }));
+    return static_cast<size_t>(
+        std::count_if(services.begin(), services.end(), [](const auto& s) { return !s.checked; }));
   });
 }
 
