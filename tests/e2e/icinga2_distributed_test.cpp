@@ -145,6 +145,13 @@ class DistributedIcinga {
                 CibFigure(cib, "avg_latency"));
   }
 
+  // Restarts the agent as a new pod on the same node would start, and returns what it logged.
+  std::string RestartAgent() {
+    agent_.Stop();
+    agent_.StartProgram(agentEnvironment_, {e2e::SourceDir() + "/image/orvasse-agent"});
+    return agent_.Log();
+  }
+
   std::string Logs() const {
     return "== master\n" + master_.Log() + "== satellite\n" + satellite_.Log() + "== agent\n" + agent_.Log();
   }
@@ -227,11 +234,14 @@ class DistributedIcinga {
     testing_files::WriteFile(secret + "/parent-zone", std::string(kSatelliteZone) + "\n");
     testing_files::WriteFile(secret + "/ticket." + kNode, ticket);
     std::filesystem::copy_file(master_.CertsDir() + "/ca.crt", secret + "/ca.crt");
-    agent_.StartProgram({"NODE_NAME=" + std::string(kNode), "ORVASSE_AGENT_SECRET=" + secret,
-                         "ORVASSE_AGENT_STATE=" + agent_.dir() + "/lib", "ORVASSE_AGENT_RUN=" + agent_.dir() + "/run",
-                         "ORVASSE_AGENT_BIND=127.0.0.1", "ORVASSE_AGENT_PORT=0",
-                         "ORVASSE_AGENT_COMMANDS=" + e2e::SourceDir() + "/icinga2/orvasse.conf"},
-                        {e2e::SourceDir() + "/image/orvasse-agent"});
+    agentEnvironment_ = {"NODE_NAME=" + std::string(kNode),
+                         "ORVASSE_AGENT_SECRET=" + secret,
+                         "ORVASSE_AGENT_STATE=" + agent_.dir() + "/lib",
+                         "ORVASSE_AGENT_RUN=" + agent_.dir() + "/run",
+                         "ORVASSE_AGENT_BIND=127.0.0.1",
+                         "ORVASSE_AGENT_PORT=0",
+                         "ORVASSE_AGENT_COMMANDS=" + e2e::SourceDir() + "/icinga2/orvasse.conf"};
+    agent_.StartProgram(agentEnvironment_, {e2e::SourceDir() + "/image/orvasse-agent"});
   }
 
   size_t NotYetAsExpected(const std::vector<e2e::IcingaService>& services) const {
@@ -253,6 +263,7 @@ class DistributedIcinga {
   std::string salt_ = "orvasse-test-salt";
   int satellitePort_ = 0;
   Clock::time_point satelliteSynced_;
+  std::vector<std::string> agentEnvironment_;
   std::string clusters_, nodes_;
   std::map<std::string, Expected> expected_;
   std::vector<e2e::IcingaService> services_;
@@ -278,6 +289,10 @@ TEST(Icinga2Distributed, SatelliteRunsTheClusterChecksAndTheAgentVolumeHealth) {
   icinga.Verify();
   if (testing::Test::HasFailure()) std::printf("%s", icinga.Logs().c_str());
   icinga.Report();
+
+  // Its certificate stays in its state folder: a restarted agent does not enrol again.
+  const std::string restarted = icinga.RestartAgent();
+  EXPECT_THAT(restarted, testing::Not(HasSubstr("enrolling"))) << restarted;
 }
 
 }  // namespace
