@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "documented_config.h"
 #include "icinga2_sandbox.h"
 #include "ingress_hosts.h"
 #include "perfdata_reader.h"
@@ -34,29 +35,6 @@ constexpr auto kResultsLimit = std::chrono::seconds(60);
 const std::vector<std::string> kClusterChecks = {"daemonsets",  "deployments",  "ingresses",     "jobs",
                                                  "nodes",       "pods",         "pvcs",          "pvs",
                                                  "replicasets", "statefulsets", "velerobackups", "veleroschedules"};
-
-// The block of docs/icinga2.md that the page says this test loads.
-std::string DocumentedServiceRules() {
-  const std::string doc = testing_files::ReadFile(e2e::SourceDir() + "/docs/icinga2.md");
-  const std::string marker = "<!-- tests/e2e/icinga2_test.cpp loads the next block unchanged -->\n```\n";
-  size_t start = doc.find(marker);
-  if (start == std::string::npos) throw std::runtime_error("docs/icinga2.md lost the block this test loads");
-  start += marker.size();
-  return doc.substr(start, doc.find("\n```\n", start) - start + 1);
-}
-
-// The templates the documented rules import, with results every second. Host checks play no
-// part here.
-constexpr const char* kTemplates = R"(
-template Host "generic-host" {
-  check_command = "dummy"
-}
-template Service "generic-service" {
-  max_check_attempts = 1
-  check_interval = 1s
-  retry_interval = 1s
-}
-)";
 
 // What Icinga must show for one Service.
 struct ExpectedService {
@@ -106,7 +84,7 @@ class MonitoredClusters {
   void Verify() const {
     std::vector<e2e::IcingaService> services;
     {
-      e2e::Icinga2Sandbox icinga(kTemplates + objects_ + DocumentedServiceRules());
+      e2e::Icinga2Sandbox icinga(e2e::kTestTemplates + objects_ + e2e::DocumentedBlock("service rules"));
       try {
         services = icinga.WaitForCheckResults(kResultsLimit);
       } catch (const std::exception& e) {
