@@ -340,6 +340,44 @@ TEST(Icinga2, AFailingApiIsOneProblem) {
   }
 }
 
+// orvasse's time limit stays below Icinga's, whichever sets it: the command or the Service.
+TEST(Icinga2, TimeLimitStaysBelowIcingas) {
+  if (!e2e::Icinga2Sandbox::Installed()) GTEST_SKIP() << kNotInstalled;
+  e2e::SimCluster healthy(e2e::SimCluster::ScenarioFile("icinga2-healthy.json"));
+  struct Case {
+    std::string service;
+    std::string command;
+    std::string checkTimeout;  // Icinga 2 syntax; "" for the command's
+    std::string orvasseTimeout;
+  } cases[] = {
+      {"command", "orvasse-pods", "", "50"},   {"ingresses-command", "orvasse-ingresses", "", "110"},
+      {"longer", "orvasse-pods", "90s", "80"}, {"short", "orvasse-pods", "8s", "4"},
+      {"odd", "orvasse-pods", "21.5s", "11"},
+  };
+  std::string objects = std::string(e2e::kTestTemplates) + ClusterHost("k8s-limits", healthy.kubeconfig(), "");
+  for (const auto& c : cases) {
+    objects += "object Service " + Quoted(c.service) +
+               " {\n  import \"generic-service\"\n  host_name = \"k8s-limits\"\n" +
+               "  check_command = " + Quoted(c.command) + "\n" +
+               (c.checkTimeout.empty() ? "" : "  check_timeout = " + c.checkTimeout + "\n") + "}\n";
+  }
+  std::vector<e2e::IcingaService> services;
+  {
+    e2e::Icinga2Sandbox icinga(objects);
+    services = icinga.WaitForCheckResults(kResultsLimit);
+  }
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.service);
+    auto service = std::find_if(services.begin(), services.end(),
+                                [&](const auto& s) { return s.name == "k8s-limits!" + c.service; });
+    ASSERT_NE(service, services.end());
+    auto option = std::find(service->command.begin(), service->command.end(), "--timeout");
+    ASSERT_TRUE(option != service->command.end() && option + 1 != service->command.end());
+    EXPECT_EQ(*(option + 1), c.orvasseTimeout);
+    EXPECT_EQ(service->state, 0) << service->output;
+  }
+}
+
 // Ingress hosts are probed on ports 443 and 80 under their own names: the test servers run in a
 // private network where those names resolve, as in the ingress check's own tests.
 TEST(Icinga2, ShowsTheIngressProbesAsTheBinaryPrintsThem) {
