@@ -275,7 +275,8 @@ class DistributedIcinga {
 };
 
 TEST(Icinga2Distributed, SatelliteRunsTheClusterChecksAndTheAgentVolumeHealth) {
-  if (!e2e::Icinga2Installed()) GTEST_SKIP() << "icinga2 is not installed (scripts/install-deps installs icinga2-bin)";
+  if (!e2e::Icinga2Installed())
+    GTEST_SKIP() << "icinga2 is not installed (scripts/install-deps --all installs icinga2-bin)";
   e2e::SimCluster healthy(e2e::SimCluster::ScenarioFile("icinga2-healthy.json"));
   const std::string unreachable = healthy.EditedKubeconfig("token", healthy.url(), "https://127.0.0.1:1");
   const std::string kubelet = healthy.stateDir() + "/kubelet";

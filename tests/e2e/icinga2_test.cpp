@@ -29,7 +29,7 @@ using testing_files::Quoted;
 
 namespace {
 
-constexpr const char* kNotInstalled = "icinga2 is not installed (scripts/install-deps installs icinga2-bin)";
+constexpr const char* kNotInstalled = "icinga2 is not installed (scripts/install-deps --all installs icinga2-bin)";
 constexpr auto kResultsLimit = std::chrono::seconds(60);
 
 const std::vector<std::string> kClusterChecks = {"daemonsets",  "deployments",  "ingresses",     "jobs",
