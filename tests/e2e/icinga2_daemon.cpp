@@ -108,6 +108,9 @@ IcingaService ParseService(simdjson::ondemand::object result) {
       std::string_view name = attr.unescaped_key().value();
       simdjson::ondemand::value value = attr.value();
       if (name == "state") service.state = Number(value);
+      bool reachable = true;
+      if (name == "last_reachable" && value.get_bool().get(reachable) == simdjson::SUCCESS)
+        service.reachable = reachable;
       if (name == "last_check_result" && !value.is_null()) ParseCheckResult(value.get_object(), service);
     }
   }
@@ -245,7 +248,7 @@ std::string Icinga2Daemon::Get(const std::string& path) const {
 
 std::vector<IcingaService> Icinga2Daemon::Services() const {
   simdjson::ondemand::parser parser;
-  simdjson::padded_string json(Get("/v1/objects/services?attrs=last_check_result&attrs=state"));
+  simdjson::padded_string json(Get("/v1/objects/services?attrs=last_check_result&attrs=state&attrs=last_reachable"));
   auto document = parser.iterate(json);
   std::vector<IcingaService> services;
   for (auto result : document["results"].get_array()) services.push_back(ParseService(result.get_object()));

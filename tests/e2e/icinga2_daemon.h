@@ -15,7 +15,8 @@ namespace e2e {
 struct IcingaService {
   std::string name;  // "host!service"
   int state = -1;
-  bool checked = false;  // whether a check result has arrived; the fields below come from it
+  bool reachable = true;  // false while a Dependency's parent fails
+  bool checked = false;   // whether a check result has arrived; the fields below come from it
   int exitStatus = -1;
   std::string output;
   std::string checkSource;           // the endpoint that ran the check

@@ -76,8 +76,11 @@ class DistributedIcinga {
                  "  vars.orvasse_binary = " + Quoted(e2e::OrvasseBinary()) +
                  "\n  vars.orvasse_kubeconfig = " + Quoted(kubeconfig) + "\n}\n";
     for (const auto& check : kClusterChecks)
-      expected_[host + "!k8s-" + check] = {
-          kSatellite, state, outputHas, {e2e::OrvasseBinary(), "--kubeconfig", kubeconfig, "check", check}};
+      expected_[host + "!k8s-" + check] = {kSatellite,
+                                           state,
+                                           outputHas,
+                                           {e2e::OrvasseBinary(), "--kubeconfig", kubeconfig, "check", check,
+                                            "--timeout", check == "ingresses" ? "170" : "50"}};
   }
 
   // The node's Host beside its documented Endpoint and Zone; its agent reads the cluster with a
@@ -87,11 +90,12 @@ class DistributedIcinga {
               "  vars.kubernetes_node = name\n  vars.orvasse_binary = " + Quoted(e2e::OrvasseBinary()) +
               "\n  vars.orvasse_kubeconfig = " + Quoted(kubeconfig) + "\n  vars.orvasse_var_path = " + Quoted(kubelet) +
               "\n}\n";
-    expected_[std::string(kNode) + "!k8s-volumehealth"] = {kNode,
-                                                           0,
-                                                           "VolumeHealth is Ok",
-                                                           {e2e::OrvasseBinary(), "--kubeconfig", kubeconfig, "check",
-                                                            "volumehealth", "--nodeName", kNode, "--varPath", kubelet}};
+    expected_[std::string(kNode) + "!k8s-volumehealth"] = {
+        kNode,
+        0,
+        "VolumeHealth is Ok",
+        {e2e::OrvasseBinary(), "--kubeconfig", kubeconfig, "check", "volumehealth", "--nodeName", kNode, "--timeout",
+         "50", "--varPath", kubelet}};
   }
 
   // Starts master, satellite and agent in that order, each once its parent is ready, and waits
@@ -271,7 +275,8 @@ class DistributedIcinga {
 };
 
 TEST(Icinga2Distributed, SatelliteRunsTheClusterChecksAndTheAgentVolumeHealth) {
-  if (!e2e::Icinga2Installed()) GTEST_SKIP() << "icinga2 is not installed (scripts/install-deps installs icinga2-bin)";
+  if (!e2e::Icinga2Installed())
+    GTEST_SKIP() << "icinga2 is not installed (scripts/install-deps --all installs icinga2-bin)";
   e2e::SimCluster healthy(e2e::SimCluster::ScenarioFile("icinga2-healthy.json"));
   const std::string unreachable = healthy.EditedKubeconfig("token", healthy.url(), "https://127.0.0.1:1");
   const std::string kubelet = healthy.stateDir() + "/kubelet";

@@ -3,6 +3,7 @@
 // API on 127.0.0.1 (self-signed certificate, one read-only API user) to read back what it saw.
 // orvasse's check commands come from icinga2/orvasse.conf of the checkout, unchanged.
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,12 @@ class Icinga2Sandbox {
   std::vector<IcingaService> Services() const { return daemon_.Services(); }
   // Every Service once each has a check result; throws when that takes longer than limit.
   std::vector<IcingaService> WaitForCheckResults(std::chrono::seconds limit) const;
+  // Every Service once waiting (the count of those not yet as wanted) is zero; throws when that
+  // takes longer than limit.
+  std::vector<IcingaService> WaitForServices(
+      std::chrono::seconds limit, const std::function<size_t(const std::vector<IcingaService>&)>& waiting) const {
+    return daemon_.WaitForServices(limit, waiting);
+  }
 
   // What the daemon has logged so far, to explain a failure.
   std::string Log() const { return daemon_.Log(); }
