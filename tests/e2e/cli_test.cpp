@@ -24,12 +24,39 @@ TEST(CommandLine, CommandsWithoutActionPrintTheirHelp) {
       << root.out;
   EXPECT_EQ(root.err, "");
 
-  for (const auto& args : {std::vector<std::string>{"check"}, {"check", "foo"}, {"-v", "check", "foo", "pods"}}) {
+  for (const auto& args : {std::vector<std::string>{"check"}, {"-v", "check", "-a"}, {"check", "foo", "--help"}}) {
     auto r = e2e::RunOrvasse(args, kUnconnectable);
     EXPECT_EQ(r.exitCode, 0) << args.back() << r.err;
     EXPECT_TRUE(r.out.starts_with(kCheckHelpStart)) << r.out;
     EXPECT_NE(r.out.find("\n  pods "), std::string::npos) << r.out;
     EXPECT_EQ(r.err, "");
+  }
+}
+
+TEST(CommandLine, AWordThatNamesNoCommandIsAnErrorWithTheCommandsItMayHaveMeant) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+    std::string suggestions;  // the lines after "Did you mean this?"
+    std::string helpOf;
+  };
+  const Case cases[] = {
+      {{"check", "pod"}, "unknown command \"pod\" for \"orvasse check\"", "\tpods\n\tpvs\n", "orvasse check"},
+      {{"check", "deploy", "-a"},
+       "unknown command \"deploy\" for \"orvasse check\"",
+       "\tdeployments\n",
+       "orvasse check"},
+      {{"check", "Nodes"}, "unknown command \"Nodes\" for \"orvasse check\"", "\tnodes\n\tpods\n", "orvasse check"},
+      {{"-v", "check", "foo", "pods"}, "unknown command \"foo\" for \"orvasse check\"", "", "orvasse check"},
+      {{"chek", "pods"}, "unknown command \"chek\" for \"orvasse\"", "\tcheck\n", "orvasse"},
+      {{"-k", "/nosuch", "pods"}, "unknown command \"pods\" for \"orvasse\"", "", "orvasse"},
+  };
+  for (const auto& c : cases) {
+    auto r = e2e::RunOrvasse(c.args, kUnconnectable);
+    EXPECT_EQ(r.exitCode, 2) << c.message;
+    EXPECT_EQ(r.out, c.message + "\n");
+    std::string hint = c.suggestions.empty() ? "" : "\nDid you mean this?\n" + c.suggestions + "\n";
+    EXPECT_EQ(r.err, "Error: " + c.message + "\n" + hint + "Run '" + c.helpOf + " --help' for usage.\n");
   }
 }
 
