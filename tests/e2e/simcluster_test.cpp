@@ -118,6 +118,15 @@ TEST(SimClusterServer, ServesDocumentsShapedLikeTheApiServer) {
       pv.body,
       R"({"kind":"Status","apiVersion":"v1","metadata":{},"status":"Failure","message":"persistentvolumes \"pv-1\" not found","reason":"NotFound","details":{"name":"pv-1","kind":"persistentvolumes"},"code":404})"
       "\n");
+  auto ns = Curl(sim, "/api/v1/namespaces/apps");
+  EXPECT_EQ(ns.status, 200);
+  EXPECT_TRUE(ns.body.starts_with(R"({"kind":"Namespace","apiVersion":"v1","metadata":{"name":"apps",)")) << ns.body;
+  auto noNs = Curl(sim, "/api/v1/namespaces/nosuch");
+  EXPECT_EQ(noNs.status, 404);
+  EXPECT_EQ(
+      noNs.body,
+      R"({"kind":"Status","apiVersion":"v1","metadata":{},"status":"Failure","message":"namespaces \"nosuch\" not found","reason":"NotFound","details":{"name":"nosuch","kind":"namespaces"},"code":404})"
+      "\n");
 }
 
 TEST(SimClusterServer, AuthenticatesLikeTheApiServerAndNeverLogsSecrets) {
@@ -210,6 +219,14 @@ TEST(SimClusterServer, FaultsTakeTheirRequestsOnBothProtocols) {
         R"({"kind":"Status","apiVersion":"v1","metadata":{},"status":"Failure","message":"jobs.batch is forbidden: User \"system:serviceaccount:monitoring:orvasse\" cannot list resource \"jobs\" in API group \"batch\" in the namespace \"default\"","reason":"Forbidden","details":{"group":"batch","kind":"jobs"},"code":403})"
         "\n");
 
+    // A namespace's own path counts as a request in that namespace.
+    auto forbiddenGet = Curl(sim, "/api/v1/namespaces/default", args);
+    EXPECT_EQ(forbiddenGet.status, 403);
+    EXPECT_EQ(
+        forbiddenGet.body,
+        R"({"kind":"Status","apiVersion":"v1","metadata":{},"status":"Failure","message":"namespaces \"default\" is forbidden: User \"system:serviceaccount:monitoring:orvasse\" cannot get resource \"namespaces\" in API group \"\" in the namespace \"default\"","reason":"Forbidden","details":{"name":"default","kind":"namespaces"},"code":403})"
+        "\n");
+
     auto down = Curl(sim, "/apis/batch/v1/jobs", args);
     EXPECT_EQ(down.status, 503);
     EXPECT_EQ(down.body, "<html>down</html>");
@@ -219,7 +236,7 @@ TEST(SimClusterServer, FaultsTakeTheirRequestsOnBothProtocols) {
     EXPECT_EQ(fromFile.body, testing_files::ReadFixture("api-errors/status-401-unauthorized.json"));
 
     auto log = sim.Requests();
-    ASSERT_EQ(log.size(), 10u);
+    ASSERT_EQ(log.size(), 11u);
     EXPECT_EQ(log[0].fault, 0);
     EXPECT_EQ(log[2].fault, -1);
     EXPECT_EQ(log[3].status, 0) << "a reset is logged without a status";

@@ -62,6 +62,10 @@ Client::Client(std::shared_ptr<Connection> connection) : connection_(std::move(c
 std::vector<Namespace> Client::ListNamespaces() {
   return List<Namespace>(*connection_, resources::kNamespaces, "", "");
 }
+Namespace Client::GetNamespace(const std::string& name) {
+  ApiRequest request = GetRequest(resources::kNamespaces, name);
+  return DecodeObject<Namespace>(connection_->Get(request), request.resource);
+}
 std::vector<Pod> Client::ListPods(const std::string& ns) {
   return List<Pod>(*connection_, resources::kPods, ns, labelSelector_);
 }

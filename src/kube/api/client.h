@@ -37,6 +37,8 @@ class Client {
   void SetLabelSelector(std::string labelSelector) { labelSelector_ = std::move(labelSelector); }
 
   std::vector<Namespace> ListNamespaces();
+  // Throws StatusError (kube/http/api_response.h) when the API refuses or does not find it.
+  Namespace GetNamespace(const std::string& name);
   std::vector<Pod> ListPods(const std::string& ns);
   std::vector<DaemonSet> ListDaemonSets(const std::string& ns);
   std::vector<Deployment> ListDeployments(const std::string& ns);
