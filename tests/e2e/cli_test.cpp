@@ -34,29 +34,29 @@ TEST(CommandLine, CommandsWithoutActionPrintTheirHelp) {
 }
 
 TEST(CommandLine, AWordThatNamesNoCommandIsAnErrorWithTheCommandsItMayHaveMeant) {
-  struct Case {
-    std::vector<std::string> args;
-    std::string message;
-    std::string suggestions;  // the lines after "Did you mean this?"
-    std::string helpOf;
-  };
-  const Case cases[] = {
-      {{"check", "pod"}, "unknown command \"pod\" for \"orvasse check\"", "\tpods\n\tpvs\n", "orvasse check"},
+  // Each with its standard error; standard output gets the message, the first line's rest.
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"check", "pod"},
+       "Error: unknown command \"pod\" for \"orvasse check\"\n\nDid you mean this?\n\tpods\n\tpvs\n\n"
+       "Run 'orvasse check --help' for usage.\n"},
       {{"check", "deploy", "-a"},
-       "unknown command \"deploy\" for \"orvasse check\"",
-       "\tdeployments\n",
-       "orvasse check"},
-      {{"check", "Nodes"}, "unknown command \"Nodes\" for \"orvasse check\"", "\tnodes\n\tpods\n", "orvasse check"},
-      {{"-v", "check", "foo", "pods"}, "unknown command \"foo\" for \"orvasse check\"", "", "orvasse check"},
-      {{"chek", "pods"}, "unknown command \"chek\" for \"orvasse\"", "\tcheck\n", "orvasse"},
-      {{"-k", "/nosuch", "pods"}, "unknown command \"pods\" for \"orvasse\"", "", "orvasse"},
+       "Error: unknown command \"deploy\" for \"orvasse check\"\n\nDid you mean this?\n\tdeployments\n\n"
+       "Run 'orvasse check --help' for usage.\n"},
+      {{"check", "Nodes"},
+       "Error: unknown command \"Nodes\" for \"orvasse check\"\n\nDid you mean this?\n\tnodes\n\tpods\n\n"
+       "Run 'orvasse check --help' for usage.\n"},
+      {{"-v", "check", "foo", "pods"},
+       "Error: unknown command \"foo\" for \"orvasse check\"\nRun 'orvasse check --help' for usage.\n"},
+      {{"chek", "pods"},
+       "Error: unknown command \"chek\" for \"orvasse\"\n\nDid you mean this?\n\tcheck\n\n"
+       "Run 'orvasse --help' for usage.\n"},
+      {{"-k", "/nosuch", "pods"}, "Error: unknown command \"pods\" for \"orvasse\"\nRun 'orvasse --help' for usage.\n"},
   };
-  for (const auto& c : cases) {
-    auto r = e2e::RunOrvasse(c.args, kUnconnectable);
-    EXPECT_EQ(r.exitCode, 2) << c.message;
-    EXPECT_EQ(r.out, c.message + "\n");
-    std::string hint = c.suggestions.empty() ? "" : "\nDid you mean this?\n" + c.suggestions + "\n";
-    EXPECT_EQ(r.err, "Error: " + c.message + "\n" + hint + "Run '" + c.helpOf + " --help' for usage.\n");
+  for (const auto& [args, err] : cases) {
+    auto r = e2e::RunOrvasse(args, kUnconnectable);
+    EXPECT_EQ(r.exitCode, 2) << err;
+    EXPECT_EQ(r.err, err);
+    EXPECT_EQ(r.out, err.substr(7, err.find('\n') - 7) + "\n");
   }
 }
 

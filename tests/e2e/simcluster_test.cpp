@@ -112,21 +112,17 @@ TEST(SimClusterServer, ServesDocumentsShapedLikeTheApiServer) {
     EXPECT_EQ(missing.headers["content-type"], "text/plain; charset=utf-8");
     EXPECT_EQ(missing.body, "404 page not found\n");
   }
-  auto pv = Curl(sim, "/api/v1/persistentvolumes/pv-1");
-  EXPECT_EQ(pv.status, 404);
-  EXPECT_EQ(
-      pv.body,
-      R"({"kind":"Status","apiVersion":"v1","metadata":{},"status":"Failure","message":"persistentvolumes \"pv-1\" not found","reason":"NotFound","details":{"name":"pv-1","kind":"persistentvolumes"},"code":404})"
-      "\n");
+  for (const auto& [resource, name] : {std::pair{"persistentvolumes", "pv-1"}, {"namespaces", "nosuch"}}) {
+    auto missing = Curl(sim, "/api/v1/" + std::string(resource) + "/" + name);
+    EXPECT_EQ(missing.status, 404);
+    EXPECT_EQ(missing.body, R"({"kind":"Status","apiVersion":"v1","metadata":{},"status":"Failure","message":")" +
+                                std::string(resource) + R"( \")" + name + R"(\" not found","reason":"NotFound",)" +
+                                R"("details":{"name":")" + name + R"(","kind":")" + resource + R"("},"code":404})" +
+                                "\n");
+  }
   auto ns = Curl(sim, "/api/v1/namespaces/apps");
   EXPECT_EQ(ns.status, 200);
   EXPECT_TRUE(ns.body.starts_with(R"({"kind":"Namespace","apiVersion":"v1","metadata":{"name":"apps",)")) << ns.body;
-  auto noNs = Curl(sim, "/api/v1/namespaces/nosuch");
-  EXPECT_EQ(noNs.status, 404);
-  EXPECT_EQ(
-      noNs.body,
-      R"({"kind":"Status","apiVersion":"v1","metadata":{},"status":"Failure","message":"namespaces \"nosuch\" not found","reason":"NotFound","details":{"name":"nosuch","kind":"namespaces"},"code":404})"
-      "\n");
 }
 
 TEST(SimClusterServer, AuthenticatesLikeTheApiServerAndNeverLogsSecrets) {
