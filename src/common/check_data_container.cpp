@@ -29,9 +29,11 @@ std::vector<kube::Namespace> CheckDataContainer::GetNamespaces(icinga2::CheckRep
 }
 
 std::vector<kube::Namespace> CheckDataContainer::ReadNamedNamespaces(icinga2::CheckReport& checkReport) {
+  std::vector<std::string> named = Namespaces.only;
+  std::erase_if(named, [&](const std::string& name) { return Namespaces.Excludes(name); });
+  auto prefetch = Client->PrefetchNamespaces(named);
   std::vector<kube::Namespace> kept;
-  for (const auto& name : Namespaces.only) {
-    if (Namespaces.Excludes(name)) continue;
+  for (const auto& name : named) {
     try {
       Client->GetNamespace(name);
     } catch (const kube::StatusError& e) {

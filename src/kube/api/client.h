@@ -55,6 +55,8 @@ class Client {
   // Sends the lists of kind for every namespace ahead of their use, up to 16 in flight;
   // the List call for each namespace then takes its answer, in namespace order.
   [[nodiscard]] Prefetch PrefetchLists(NamespacedList kind, const std::vector<Namespace>& namespaces);
+  // The same for the GetNamespace call of each name.
+  [[nodiscard]] Prefetch PrefetchNamespaces(const std::vector<std::string>& names);
 
   explicit Client(std::shared_ptr<Connection> connection);
 
