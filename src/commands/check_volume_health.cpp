@@ -25,6 +25,7 @@ namespace {
 
 // The API's meaning of a volume without a mode.
 constexpr const char* kDefaultVolumeMode = "Filesystem";
+constexpr const char* kBlockVolumeMode = "Block";
 
 // What a file-system call on path that gave no answer in time says.
 std::string NoAnswerText(const char* call, const std::string& path, int64_t limitSeconds) {
@@ -91,7 +92,9 @@ icinga2::SubjectReport JudgeVolume(const kube::VolumeAttachment& attachment, con
       problem = "Volume handle not specified";
     } else {
       mount = FindMountPath(volume.csi->volumeHandle, mount.path, index, files);
-      problem = MountPathProblem(mount, settings.statfsTimeoutSeconds);
+      // The kubelet keeps block volumes under volumeDevices/, never at a mount path, so
+      // their path says nothing; their mode alone decides.
+      if (volumeMode != kBlockVolumeMode) problem = MountPathProblem(mount, settings.statfsTimeoutSeconds);
     }
   }
 
