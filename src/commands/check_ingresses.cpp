@@ -114,9 +114,10 @@ void CheckIngresses(common::CheckDataContainer& checks) {
     EndRunWithError(support::Sprintf("invalid value %lld for --ingressProbeTimeout: must be at least 1 second",
                                      static_cast<long long>(ingressProbeTimeoutSeconds)));
   auto checkReport = NewCheckReport("Ingresses");
+  // Before the fan-out, which alone writes the report from then on.
+  auto namespaces = checks.GetNamespaces(*checkReport);
   ProbeFanOut fanOut(*checkReport, checks.IncludeOk);
   try {
-    auto namespaces = checks.GetNamespaces();
     auto prefetch = checks.Client->PrefetchLists(kube::NamespacedList::Ingresses, namespaces);
     for (const auto& ns : namespaces) {
       for (auto& listed : checks.Client->ListIngresses(ns.name)) {

@@ -135,6 +135,7 @@ void CheckVolumeHealth(common::CheckDataContainer& container) {
     EndRunWithError(support::Sprintf("invalid value %lld for --statfsTimeout: must be at least 1 second",
                                      static_cast<long long>(statfsTimeoutSeconds)));
   auto checkReport = NewCheckReport("VolumeHealth");
+  container.ReadNamedNamespaces(*checkReport);
   const VolumeHealthSettings settings = SettingsFromOptions();
   const support::DiskFileSystem disk(
       std::chrono::seconds(10), std::chrono::seconds(std::min(settings.statfsTimeoutSeconds, kLongestLimitSeconds)));

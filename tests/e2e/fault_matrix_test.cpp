@@ -162,6 +162,15 @@ const std::vector<Row>& Rows() {
       {"the namespace list failing after some lists came back",
        R"("faults": [{"path": "/api/v1/namespaces/team-b/pods", "status": 500, "message": "etcdserver: leader changed"}],)",
        "pods", nullptr, 2, "etcdserver: leader changed\n"},
+      // Only a namespace that does not exist, or may not be read, is let through.
+      {"a named namespace that cannot be read",
+       R"("faults": [{"path": "/api/v1/namespaces/team-a", "status": 500, "message": "etcdserver: leader changed"}],)",
+       "pods",
+       nullptr,
+       2,
+       "etcdserver: leader changed\n",
+       "",
+       {"--namespace", "team-a"}},
       {"unknown CA (another CA of the same name)", "", "nodes",
        [](const std::string& text, const e2e::SimCluster& sim, const e2e::SimCluster& stranger) {
          return Replaced(text, sim.caFile(), stranger.caFile());
