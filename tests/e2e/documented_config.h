@@ -2,6 +2,7 @@
 // The Icinga 2 configuration that docs/icinga2.md prints and the Icinga 2 tests load unchanged,
 // so that the guide cannot drift from what works.
 #include <string>
+#include <vector>
 
 namespace e2e {
 
@@ -21,5 +22,10 @@ template Service "generic-service" {
   retry_interval = 1s
 }
 )";
+
+// The checks the documented rules give every cluster Host, one Service each.
+inline const std::vector<std::string> kClusterChecks = {
+    "daemonsets", "deployments", "ingresses",   "jobs",         "nodes",         "pods",
+    "pvcs",       "pvs",         "replicasets", "statefulsets", "velerobackups", "veleroschedules"};
 
 }  // namespace e2e

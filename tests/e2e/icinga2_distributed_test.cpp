@@ -37,11 +37,7 @@ constexpr const char* kSatellite = "satellite-a.example.com";
 constexpr const char* kSatelliteZone = "site-a";
 constexpr const char* kNode = "worker-1";
 constexpr auto kSetUpLimit = std::chrono::seconds(90);
-constexpr auto kResultsLimit = std::chrono::seconds(120);
-
-const std::vector<std::string> kClusterChecks = {"daemonsets",  "deployments",  "ingresses",     "jobs",
-                                                 "nodes",       "pods",         "pvcs",          "pvs",
-                                                 "replicasets", "statefulsets", "velerobackups", "veleroschedules"};
+constexpr auto kResultsAcrossZonesLimit = std::chrono::seconds(120);
 
 using Clock = std::chrono::steady_clock;
 using testing_files::Quoted;
@@ -75,7 +71,7 @@ class DistributedIcinga {
     clusters_ += "object Host " + Quoted(host) + " {\n  import \"generic-host\"\n  vars.kubernetes_cluster = true\n" +
                  "  vars.orvasse_binary = " + Quoted(e2e::OrvasseBinary()) +
                  "\n  vars.orvasse_kubeconfig = " + Quoted(kubeconfig) + "\n}\n";
-    for (const auto& check : kClusterChecks)
+    for (const auto& check : e2e::kClusterChecks)
       expected_[host + "!k8s-" + check] = {kSatellite,
                                            state,
                                            outputHas,
@@ -114,8 +110,8 @@ class DistributedIcinga {
     const auto agentStart = Clock::now();
     StartAgent();
     timings_["agent enrolled and listening"] = SecondsSince(agentStart);
-    services_ =
-        master_.WaitForServices(kResultsLimit, [this](const auto& services) { return NotYetAsExpected(services); });
+    services_ = master_.WaitForServices(kResultsAcrossZonesLimit,
+                                        [this](const auto& services) { return NotYetAsExpected(services); });
     timings_["every result on the master, from the start"] = SecondsSince(start);
   }
 

@@ -32,10 +32,6 @@ namespace {
 constexpr const char* kNotInstalled = "icinga2 is not installed (scripts/install-deps --all installs icinga2-bin)";
 constexpr auto kResultsLimit = std::chrono::seconds(60);
 
-const std::vector<std::string> kClusterChecks = {"daemonsets",  "deployments",  "ingresses",     "jobs",
-                                                 "nodes",       "pods",         "pvcs",          "pvs",
-                                                 "replicasets", "statefulsets", "velerobackups", "veleroschedules"};
-
 // An option as Icinga 2 passes it: the option and its value, or the option again before each
 // element of an array.
 using Option = std::vector<std::string>;
@@ -94,7 +90,7 @@ class MonitoredClusters {
       if (it == byCheck.end()) it = byCheck.find("*");
       return it == byCheck.end() ? ExpectedService{} : it->second;
     };
-    for (const auto& check : kClusterChecks) {
+    for (const auto& check : e2e::kClusterChecks) {
       ExpectedService expected = lookUp(check);
       std::vector<Option> options = expected.checkOptions;
       for (const auto& option : hostOptions)
@@ -323,7 +319,7 @@ TEST(Icinga2, AFailingApiIsOneProblem) {
       FAIL() << e.what() << "\n" << unsettled << icinga.Log();
     }
   }
-  ASSERT_EQ(services.size(), clusters.size() * (kClusterChecks.size() + 1));
+  ASSERT_EQ(services.size(), clusters.size() * (e2e::kClusterChecks.size() + 1));
   for (const auto& service : services) {
     SCOPED_TRACE(service.name);
     const Cluster& cluster = clusterOf(service);
