@@ -1,4 +1,5 @@
-# GitTag, GitBranch and GitCommit come from git at configure time when building from a checkout.
+# GitTag, GitBranch and GitCommit come from git at configure time when building from a checkout;
+# the package's version comes from the same facts, and GitTag names it between tags.
 set(ORVASSE_GIT_TAG "")
 set(ORVASSE_GIT_BRANCH "")
 set(ORVASSE_GIT_COMMIT "")
@@ -35,9 +36,6 @@ if(GIT_FOUND AND EXISTS ${CMAKE_SOURCE_DIR}/.git)
     endif()
   endforeach()
 endif()
-set(ORVASSE_VERSION_SOURCE ${CMAKE_BINARY_DIR}/generated/constants_values.cpp)
-configure_file(${CMAKE_SOURCE_DIR}/cmake/constants_values.cpp.in ${ORVASSE_VERSION_SOURCE} @ONLY)
-
 # The date of the sources (the commit's, else the build's; SOURCE_DATE_EPOCH counts) and the
 # version of packages and of the manual page, from the same git facts as `orvasse version`: the
 # tag without its "v" (a "-" as "~", so 1.2.0-rc1 sorts before 1.2.0), else
@@ -64,3 +62,11 @@ endif()
 if(ORVASSE_GIT_TAG AND NOT ORVASSE_PACKAGE_VERSION STREQUAL tag_version)
   message(WARNING "The tag ${ORVASSE_GIT_TAG} makes no Debian version; packages take ${ORVASSE_PACKAGE_VERSION}.")
 endif()
+
+# `orvasse version` names the same version: the tag, or between tags (and without git) the
+# version derived above, which then stands in for the tag.
+if(NOT ORVASSE_PACKAGE_VERSION STREQUAL tag_version)
+  set(ORVASSE_GIT_TAG v${ORVASSE_PACKAGE_VERSION})
+endif()
+set(ORVASSE_VERSION_SOURCE ${CMAKE_BINARY_DIR}/generated/constants_values.cpp)
+configure_file(${CMAKE_SOURCE_DIR}/cmake/constants_values.cpp.in ${ORVASSE_VERSION_SOURCE} @ONLY)

@@ -45,8 +45,9 @@ set(ORVASSE_BINARY \"${CMAKE_INSTALL_BINDIR}/orvasse\")
 set(ORVASSE_STAGING_DIR \"${ORVASSE_GENERATED_DIR}/install\")")
 install(SCRIPT ${CMAKE_SOURCE_DIR}/cmake/InstallIcinga2Conf.cmake)
 
-# What an operator reads: the README, the Icinga 2 and volume health guides, and the
-# Kubernetes manifests with the script that writes a kubeconfig from them.
+# What an operator reads: the README, the Icinga 2 and volume health guides.
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/docs/icinga2.md ${CMAKE_SOURCE_DIR}/docs/volumehealth.md
               ${CMAKE_SOURCE_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(DIRECTORY ${CMAKE_SOURCE_DIR}/deploy/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/deploy USE_SOURCE_PERMISSIONS)
+# The Kubernetes manifests and the script that writes a kubeconfig from them are files to apply,
+# not documentation: slim images strip the documentation folders.
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/deploy/ DESTINATION ${CMAKE_INSTALL_DATADIR}/orvasse/deploy USE_SOURCE_PERMISSIONS)

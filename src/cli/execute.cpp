@@ -4,7 +4,9 @@
 #include "cli/command.h"
 #include "cli/help.h"
 #include "cli/parse.h"
+#include "cli/suggestions.h"
 #include "cli/walk.h"
+#include "support/go_quote.h"
 
 namespace cli {
 namespace {
@@ -29,6 +31,17 @@ std::optional<std::string> FailWithUsage(const Command& command, const std::stri
   return message;
 }
 
+// A command that only groups others runs nothing, so a word left for it names a command that
+// does not exist: an error, with the names the word may have meant.
+std::optional<std::string> FailWithUnknownCommand(const Command& command, const std::string& word) {
+  std::string message = "unknown command " + support::GoQuote(word) + " for " + support::GoQuote(command.CommandPath());
+  std::string hint;
+  for (const auto& suggestion : SuggestionsFor(command, word)) hint += "\t" + suggestion + "\n";
+  if (!hint.empty()) hint = "\nDid you mean this?\n" + hint + "\n";
+  command.WriteErr("Error: " + message + "\n" + hint + "Run '" + command.CommandPath() + " --help' for usage.\n");
+  return message;
+}
+
 std::optional<std::string> RunReached(Command& command, const std::vector<std::string>& stretch) {
   std::vector<std::string> args = stretch;
   if (!command.DisableFlagParsing) {
@@ -36,6 +49,8 @@ std::optional<std::string> RunReached(Command& command, const std::vector<std::s
     if (parsed.error) return FailWithUsage(command, *parsed.error);
     args = std::move(parsed.positional);
   }
+  if (!command.HelpRequested() && !command.Run && !command.Children().empty() && !args.empty())
+    return FailWithUnknownCommand(command, args.front());
   if (command.HelpRequested() || !command.Run) {
     command.WriteOut(HelpText(command));
     return std::nullopt;

@@ -9,8 +9,9 @@
 namespace cli {
 
 // Walks args (without the program name), parses and runs the command reached. On a parse
-// error or a missing required option it writes "Error: ..." and the usage to the error stream
-// and returns the error's message; otherwise it returns nothing. Exceptions thrown by the
+// error, a missing required option, or a word left for a command that only groups others (an
+// unknown command), it writes "Error: ..." with the usage or a hint to the error stream and
+// returns the error's message; otherwise it returns nothing. Exceptions thrown by the
 // commands' steps pass through untouched.
 std::optional<std::string> Execute(Command& root, const std::vector<std::string>& args, Streams streams = {});
 

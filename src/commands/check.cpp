@@ -1,8 +1,6 @@
 #include "commands/check.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <ctime>
 
 #include "cli/command.h"
 #include "commands/check_daemonsets.h"
@@ -20,7 +18,7 @@
 #include "commands/check_volume_health.h"
 #include "commands/end_run.h"
 #include "commands/kubeconfig.h"
-#include "commands/root.h"
+#include "commands/options.h"
 #include "commands/run_deadline.h"
 #include "common/check_data_container.h"
 #include "icinga2/report.h"
@@ -32,14 +30,6 @@
 #include "support/shell_pattern.h"
 
 namespace commands {
-
-bool IncludeOK = false;
-bool OutputJson = false;
-bool Perfdata = false;
-std::vector<std::string> Namespaces;
-std::vector<std::string> ExcludedNamespaces;
-std::string LabelSelector;
-
 namespace {
 
 // Options of check that a check cannot honour: refused rather than silently ignored.
@@ -79,10 +69,10 @@ void RefuseBadPatterns(const std::vector<std::string>& patterns) {
 void PrepareCheckData(cli::Command& command, const std::vector<std::string>&) {
   RefuseInapplicableOptions(command);
   RefuseBadPatterns(ExcludedNamespaces);
-  if (runTimeoutSeconds < 0)
+  if (RunTimeoutSeconds < 0)
     EndRunWithError(support::Sprintf("invalid value %lld for --timeout: must be 0 (no limit) or more seconds",
-                                     static_cast<long long>(runTimeoutSeconds)));
-  StartRunDeadline(runTimeoutSeconds);
+                                     static_cast<long long>(RunTimeoutSeconds)));
+  StartRunDeadline(RunTimeoutSeconds);
   if (Verbose) support::WriteStdout("Preparing check data ...\n");
   auto [config, client] = GetKubeConfig();
   client->SetLabelSelector(LabelSelector);
@@ -90,17 +80,6 @@ void PrepareCheckData(cli::Command& command, const std::vector<std::string>&) {
   common::CheckData->IncludeOk = IncludeOK;
   common::CheckData->Namespaces = {.only = DistinctNames(Namespaces), .excluded = ExcludedNamespaces};
   common::CheckData->LabelSelector = LabelSelector;
-}
-
-// A failed JSON rendering is logged as the Go log package does: date, time, message.
-[[noreturn]] void EndRunWithLogLine(const std::string& message) {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y/%m/%d %H:%M:%S", &local);
-  support::WriteStderr(support::Sprintf("%s %s\n", stamp, message.c_str()));
-  std::exit(1);
 }
 
 void RenderCheckData(cli::Command&, const std::vector<std::string>&) {
@@ -118,8 +97,7 @@ void RenderCheckData(cli::Command&, const std::vector<std::string>&) {
     support::WriteStdout(document + "\n");
     return;
   }
-  support::WriteStdout(report.FormatForStdout(Perfdata));
-  std::exit(static_cast<int>(report.IC2Status));
+  EndRunWithReport(report.FormatForStdout(Perfdata), report.IC2Status);
 }
 
 }  // namespace
@@ -143,7 +121,7 @@ void AddCheckCmd(cli::Command& rootCmd) {
                             &LabelSelector);
   checkCmd->AddBoolOption("perfdata", "", false, "append performance data for graphs", &Perfdata);
   checkCmd->AddIntOption("timeout", "", 0, "the time limit in seconds for the whole check, 0 for none",
-                         &runTimeoutSeconds);
+                         &RunTimeoutSeconds);
   checkCmd->PersistentPreRun = PrepareCheckData;
   checkCmd->PersistentPostRun = RenderCheckData;
 

@@ -8,8 +8,8 @@
 #include "commands/check_command.h"
 #include "commands/end_run.h"
 #include "commands/ingress_judgement.h"
+#include "commands/options.h"
 #include "commands/probe_fanout.h"
-#include "commands/root.h"
 #include "common/check_data_container.h"
 #include "ic2annotations/annotations.h"
 #include "icinga2/perfdata.h"
@@ -22,11 +22,6 @@
 #include "support/printf.h"
 
 namespace commands {
-
-int64_t ingressCertificateExpiresThresholdWarningDays = 21;
-int64_t ingressCertificateExpiresThresholdCriticalDays = 14;
-int64_t ingressProbeTimeoutSeconds = 10;
-
 namespace {
 
 // The ingress whose probes always request this path.
@@ -119,9 +114,10 @@ void CheckIngresses(common::CheckDataContainer& checks) {
     EndRunWithError(support::Sprintf("invalid value %lld for --ingressProbeTimeout: must be at least 1 second",
                                      static_cast<long long>(ingressProbeTimeoutSeconds)));
   auto checkReport = NewCheckReport("Ingresses");
+  // Before the fan-out, which alone writes the report from then on.
+  auto namespaces = checks.GetNamespaces(*checkReport);
   ProbeFanOut fanOut(*checkReport, checks.IncludeOk);
   try {
-    auto namespaces = checks.GetNamespaces();
     auto prefetch = checks.Client->PrefetchLists(kube::NamespacedList::Ingresses, namespaces);
     for (const auto& ns : namespaces) {
       for (auto& listed : checks.Client->ListIngresses(ns.name)) {

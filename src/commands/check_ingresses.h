@@ -1,7 +1,6 @@
 #pragma once
 // Ingresses: every host named in an ingress rule, probed over TLS (hosts listed under the
 // ingress's spec.tls) and HTTP, up to ten probes at once.
-#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -19,10 +18,6 @@ struct Ingress;
 }
 
 namespace commands {
-
-extern int64_t ingressCertificateExpiresThresholdWarningDays;
-extern int64_t ingressCertificateExpiresThresholdCriticalDays;
-extern int64_t ingressProbeTimeoutSeconds;  // each of: connect, TLS handshake, HTTP exchange
 
 void RegisterCheckIngressesCmd(cli::Command& checkCmd);
 void CheckIngresses(common::CheckDataContainer& checks);

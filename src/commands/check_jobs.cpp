@@ -21,6 +21,9 @@ std::optional<std::string> JobConditionEntry(const kube::Condition& condition) {
     if (condition.status == "False") return std::nullopt;
     return condition.reason;
   }
+  // Kubernetes 1.31+ writes it ahead of Complete on every Job that succeeds, and alone
+  // while the Job's pods are still terminating.
+  if (condition.type == "SuccessCriteriaMet" && condition.status == "True") return std::nullopt;
   return support::Sprintf("unknown condition: %s, status: %s, reason: %s", condition.type.c_str(),
                           condition.status.c_str(), condition.reason.c_str());
 }

@@ -17,7 +17,8 @@ std::optional<std::string> NodeConditionEntry(const kube::Condition& condition) 
     if (condition.status == "True") return std::nullopt;
     return "\n" + entry;
   }
-  if (condition.type == "EtcdIsVoter") {
+  // The EKS node agent's KernelReady, StorageReady, ... hold when healthy, as Ready does.
+  if (condition.type == "EtcdIsVoter" || condition.type.ends_with("Ready")) {
     if (condition.status == "True") return std::nullopt;
     return entry;
   }

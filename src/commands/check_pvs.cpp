@@ -23,6 +23,7 @@ void RegisterCheckPVsCmd(cli::Command& checkCmd) { AddCheckCommand(checkCmd, "pv
 
 void CheckPVs(common::CheckDataContainer& container) {
   auto checkReport = NewCheckReport("PVs");
+  container.ReadNamedNamespaces(*checkReport);
   for (const auto& volume : container.Client->ListPersistentVolumes()) {
     if (!container.Namespaces.IncludesClaimIn(volume.claimRef ? volume.claimRef->namespace_ : "")) continue;
     checkReport->AddJudged(JudgePV(volume, true), container.IncludeOk);

@@ -1,5 +1,9 @@
 #include "commands/check_velero_backups.h"
 
+#include <algorithm>
+#include <array>
+#include <string_view>
+
 #include "cli/command.h"
 #include "commands/check_command.h"
 #include "commands/check_velero_common.h"
@@ -11,6 +15,25 @@
 #include "support/timestamp_format.h"
 
 namespace commands {
+namespace {
+
+// Phases of a backup still on its way. Velero 1.12+ passes every CSI-snapshot or data-mover
+// backup through the plugin-operation and finalizing phases, where one can stay stuck for
+// days; 1.18 queues backups before they start.
+constexpr std::array<std::string_view, 8> kUnfinishedPhases = {"InProgress",
+                                                               "New",
+                                                               "WaitingForPluginOperations",
+                                                               "WaitingForPluginOperationsPartiallyFailed",
+                                                               "Finalizing",
+                                                               "FinalizingPartiallyFailed",
+                                                               "Queued",
+                                                               "ReadyToStart"};
+
+bool IsUnfinished(const std::string& phase) {
+  return std::ranges::find(kUnfinishedPhases, phase) != kUnfinishedPhases.end();
+}
+
+}  // namespace
 
 void RegisterCheckVeleroBackupsCmd(cli::Command& checkCmd) {
   AddCheckCommand(checkCmd, "velerobackups", CheckVeleroBackups);
@@ -62,7 +85,7 @@ std::optional<icinga2::SubjectReport> JudgeVeleroBackup(const kube::VeleroBackup
     line.Summary = support::Sprintf("Phase=%s. Backup has completed", phase);
     return line;
   }
-  if (backup.phase == "InProgress" || backup.phase == "New") {
+  if (IsUnfinished(backup.phase)) {
     // A backup not started yet has no start time and is not judged.
     if (!backup.startTimestamp || !(*backup.startTimestamp < startThreshold)) return std::nullopt;
     line.IC2Status = icinga2::STATUS_WARNING;

@@ -1,11 +1,9 @@
 #pragma once
 // The CSI volumes attached to this node: mount directory present, space and inodes used.
 #include <cstdint>
-#include <optional>
 #include <string>
-#include <string_view>
-#include <unordered_map>
 
+#include "commands/volume_folders.h"
 #include "icinga2/report_subject.h"
 
 namespace cli {
@@ -24,31 +22,6 @@ class FileSystem;
 
 namespace commands {
 
-extern std::string ownNodeName;
-extern std::string varLibKubeletPath;
-extern std::string csiPVPluginPath;
-extern int64_t usedPctWarning;
-extern int64_t usedPctCritical;
-extern int64_t statfsTimeoutSeconds;
-
-// The members of a volume directory's vol_data.json that the check reads.
-struct VolDataJson {
-  std::string DriverName;
-  std::string VolumeHandle;
-};
-
-// Decodes a whole vol_data.json; nothing unless it is valid JSON holding an object (or
-// null) whose "driverName" and "volumeHandle", where present, are strings or null.
-std::optional<VolDataJson> DecodeVolDataJson(std::string_view text);
-
-// Volume handle -> {root}/{driver entry}/{volume entry}.
-using VolumeHandleDict = std::unordered_map<std::string, std::string>;
-
-// Walks the driver folders below the plugin root (real directories only, not symbolic
-// links) and their volume entries in name order; among equal handles the last one walked
-// wins. Never fails: an unreadable folder or file only leaves entries out.
-VolumeHandleDict buildVolumeHandleDict(const std::string& root, const support::FileSystem& files);
-
 struct VolumeHealthSettings {
   std::string nodeName;
   std::string pluginRoot;
@@ -58,9 +31,8 @@ struct VolumeHealthSettings {
   bool verbose = false;
 };
 
-// The line for a bound volume attached to this node, its mount path examined through files:
-// {volume folder}/globalmount/{handle} where it exists, else the kubelet's staging folder
-// {volume folder}/globalmount where that exists, else the handle's path.
+// The line for a bound volume attached to this node, its mount path (FindMountPath) and its
+// file system examined through files.
 icinga2::SubjectReport JudgeVolume(const kube::VolumeAttachment& attachment, const kube::PersistentVolume& volume,
                                    const VolumeHandleDict& index, const VolumeHealthSettings& settings,
                                    const support::FileSystem& files);

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "cli/command.h"
-#include "commands/root.h"
+#include "commands/options.h"
 #include "common/constants.h"
 #include "kube/api/client.h"
 #include "kube/config/config.h"

@@ -12,7 +12,7 @@ namespace commands {
 void WalkNamespaces(common::CheckDataContainer& container, const std::string& reportType, kube::NamespacedList kind,
                     const PerNamespaceCheck& checkNamespace) {
   auto checkReport = NewCheckReport(reportType);
-  auto namespaces = container.GetNamespaces();
+  auto namespaces = container.GetNamespaces(*checkReport);
   auto prefetch = container.Client->PrefetchLists(kind, namespaces);
   for (const auto& ns : namespaces) checkNamespace(ns.name, *checkReport);
   container.GetReport().AddCheckReport(std::move(checkReport));

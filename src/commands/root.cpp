@@ -1,22 +1,17 @@
 #include "commands/root.h"
 
 #include <memory>
+#include <optional>
 
 #include "cli/command.h"
 #include "cli/execute.h"
 #include "commands/check.h"
 #include "commands/end_run.h"
+#include "commands/options.h"
 #include "commands/version.h"
 #include "support/error.h"
-#include "support/output.h"
 
 namespace commands {
-
-std::string OptKubeConfigPath;
-std::string OptKubeContext;
-std::string OptKubeTokenPath;
-std::string OptKubeApiUrl;
-bool Verbose = false;
 
 std::unique_ptr<cli::Command> NewRootCmd() {
   const char* description = "Check utility for Icinga2 agents to inspect the state of a kubernetes cluster";
@@ -41,10 +36,7 @@ void Execute(const std::vector<std::string>& args) {
   } catch (const support::Error& e) {
     EndRunWithError(e.what());
   }
-  if (parseError) {
-    support::WriteStdout(*parseError + "\n");
-    std::exit(2);
-  }
+  if (parseError) EndRunWithUsageError(*parseError);
 }
 
 }  // namespace commands

@@ -10,12 +10,6 @@ class Command;
 
 namespace commands {
 
-extern std::string OptKubeConfigPath;
-extern std::string OptKubeContext;    // empty: the kubeconfig's current context
-extern std::string OptKubeTokenPath;  // accepted and listed, read by nothing
-extern std::string OptKubeApiUrl;
-extern bool Verbose;
-
 // The whole command tree of orvasse: root, check with every check, version.
 std::unique_ptr<cli::Command> NewRootCmd();
 

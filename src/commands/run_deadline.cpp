@@ -1,7 +1,6 @@
 #include "commands/run_deadline.h"
 
 #include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -11,21 +10,16 @@
 #include <system_error>
 #include <thread>
 
-#include "commands/check.h"
 #include "commands/end_run.h"
+#include "commands/options.h"
 #include "icinga2/report.h"
-#include "support/output.h"
 #include "support/printf.h"
 
 namespace commands {
-
-int64_t runTimeoutSeconds = 0;
-
 namespace {
 
 // Plain arrays and atomics: the detached watchdog may still be asleep while the process
 // exits, so nothing it reads may have a destructor.
-std::atomic<bool> outputClaimed{false};
 std::atomic<int> probesRunning{0};
 std::mutex stateMutex;
 char checkName[64] = "Check";
@@ -50,17 +44,9 @@ std::string WaitingText() {
   return main.empty() ? counted : main + " and " + counted;
 }
 
-[[noreturn]] void EndRunAtDeadline(int64_t seconds) {
-  std::string name;
-  {
-    std::lock_guard lock(stateMutex);
-    name = checkName;
-  }
-  std::string text = TimeoutText(name, seconds, WaitingText(), OutputJson);
-  support::WriteStdout(OutputJson ? text + "\n" : text);
-  // Threads blocked in a connection or a probe end with the process; nothing is flushed or
-  // destroyed on the way out, so nothing can wait for them.
-  ::_exit(3);
+std::string CheckName() {
+  std::lock_guard lock(stateMutex);
+  return checkName;
 }
 
 void SleepUntil(const timespec& deadline) {
@@ -78,8 +64,8 @@ void StartRunDeadline(int64_t seconds) {
   try {
     std::thread([deadline, seconds] {
       SleepUntil(deadline);
-      if (outputClaimed.exchange(true)) return;  // the run is writing its result
-      EndRunAtDeadline(seconds);
+      if (!ClaimRunOutputAtDeadline()) return;  // the run is writing its result
+      EndRunAtDeadline(TimeoutText(CheckName(), seconds, WaitingText(), OutputJson));
     }).detach();
   } catch (const std::system_error& e) {
     EndRunWithError(std::string("cannot start the timer of --timeout: ") + e.what());
@@ -93,11 +79,6 @@ void WaitingFor(std::string_view what) { CopyInto(waitingFor, sizeof waitingFor,
 void ProbeStarted() { ++probesRunning; }
 
 void ProbeEnded() { --probesRunning; }
-
-void ClaimRunOutput() {
-  if (!outputClaimed.exchange(true)) return;
-  while (true) pause();  // the watchdog is writing and ends the process
-}
 
 std::string TimeoutText(std::string_view reportType, int64_t seconds, std::string_view waitingFor, bool json) {
   const std::string line =

@@ -1,17 +1,13 @@
 #pragma once
 // The time limit of a whole run (--timeout). A watchdog thread sleeps until the limit; if
-// the run has not begun to write its result by then, the watchdog writes "{check} is
-// Unknown" and what the run was still waiting for, and ends the process with status 3 at
-// once, whatever its other threads are blocked in. The run tells the watchdog what it waits
-// for as it goes, and claims standard output before it writes its result or its error, so
-// that exactly one of the two speaks.
+// the run has not claimed standard output by then (end_run), the watchdog claims it and has
+// end_run end the process with "{check} is Unknown" and what the run was still waiting for.
+// The run tells the watchdog what it waits for as it goes.
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace commands {
-
-extern int64_t runTimeoutSeconds;
 
 // Limits in seconds beyond a century count as a century, so that no clock arithmetic
 // overflows; in effect they are no limit.
@@ -30,11 +26,6 @@ void WaitingFor(std::string_view what);
 // Probes running beside the run's main thread, counted into the timeout text.
 void ProbeStarted();
 void ProbeEnded();
-
-// Called before the run writes its result or its error: returns at once while the limit has
-// not passed; after it, the watchdog owns standard output and this waits for it to end the
-// process.
-void ClaimRunOutput();
 
 // What the watchdog writes: "{reportType} is Unknown" and the line naming the limit and
 // what the run was waiting for (the text form, no final line feed), or in JSON mode the

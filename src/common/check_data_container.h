@@ -7,8 +7,9 @@
 #include "common/namespace_scope.h"
 
 namespace icinga2 {
+struct CheckReport;
 struct Report;
-}
+}  // namespace icinga2
 namespace kube {
 class Client;
 struct Config;
@@ -29,9 +30,15 @@ struct CheckDataContainer {
   ~CheckDataContainer();  // where the report's type is complete
 
   icinga2::Report& GetReport() { return *Reports; }
-  // The namespaces named, else all of them in API order (the namespace list is then read),
-  // less the excluded ones; an API error throws support::Error.
-  std::vector<kube::Namespace> GetNamespaces();
+  // The namespaces a namespaced check walks: the named ones as ReadNamedNamespaces finds them,
+  // else all of them in API order (the namespace list is then read), less the excluded ones.
+  // An API error throws support::Error.
+  std::vector<kube::Namespace> GetNamespaces(icinga2::CheckReport& checkReport);
+  // Reads each namespace named and not excluded, once, so that a mistyped name cannot pass
+  // for an empty namespace: one that does not exist adds an Unknown line to checkReport and
+  // is left out; one the credentials may not read (a Role in some namespaces) is kept. Any
+  // other API error throws support::Error. Returns the namespaces kept, in the order given.
+  std::vector<kube::Namespace> ReadNamedNamespaces(icinga2::CheckReport& checkReport);
 };
 
 std::unique_ptr<CheckDataContainer> NewCheckDataStruct(std::shared_ptr<kube::Client> client,

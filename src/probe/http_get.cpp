@@ -1,5 +1,7 @@
 #include "probe/http_get.h"
 
+#include <openssl/ssl.h>
+
 #include <memory>
 #include <string_view>
 
@@ -71,6 +73,13 @@ bool HasEmptyHost(const std::string& url) {
   return rest + 3 == url.size() || url.find_first_of("/?#", rest + 3) == rest + 3;
 }
 
+// The TLS step's roots, OpenSSL's default verify paths, which SSL_CERT_FILE and SSL_CERT_DIR
+// replace; libcurl's own default bundle ignores both. Then the handshake is observed.
+CURLcode TrustAsTheTlsStep(CURL* curl, void* sslContext, void* observation) {
+  SSL_CTX_set_default_verify_paths(static_cast<SSL_CTX*>(sslContext));
+  return net::ObserveTls(curl, sslContext, observation);
+}
+
 HttpGetResult Failure(const std::string& url, const std::string& cause) {
   return {std::nullopt, "Get " + support::GoQuote(url) + ": " + cause};
 }
@@ -114,7 +123,11 @@ void ProbeClient::Configure() {
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &RefuseBody);
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, options_.insecure ? 0L : 1L);
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, options_.insecure ? 0L : 2L);
-  if (!options_.insecure) curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, &net::ObserveTls);
+  if (!options_.insecure) {
+    curl_easy_setopt(c, CURLOPT_CAINFO, nullptr);
+    curl_easy_setopt(c, CURLOPT_CAPATH, nullptr);
+    curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, &TrustAsTheTlsStep);
+  }
 }
 
 CURLcode ProbeClient::Perform(std::chrono::milliseconds left, const std::string& host) {

@@ -1,6 +1,7 @@
 #include "support/json_syntax.h"
 
 #include <cstdint>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -426,65 +427,8 @@ std::optional<std::string> NestedValueSyntaxError(std::string_view text, size_t 
   return scanner.FinishNested(depth);
 }
 
-namespace {
-
-// The outline of a whole text: members of a top-level object, elements of the wanted array.
-class Outliner : public JsonObserver {
- public:
-  Outliner(std::string_view text, std::string_view elementsOf, JsonOutline& outline)
-      : text_(text), elementsOf_(elementsOf), outline_(outline) {}
-
-  void ValueBegins(size_t depth, char first, uint64_t at) override {
-    if (depth == 0) {
-      outline_.topLevel = first;
-    } else if (depth == 1 && outline_.topLevel == '{') {
-      valueStart_ = at;
-      if (first == '[' && key_ == elementsOf_) {
-        collecting_ = true;
-        outline_.elements.clear();
-      }
-    } else if (depth == 2 && collecting_) {
-      elementStart_ = at;
-    }
-  }
-
-  void ValueEnds(size_t depth, uint64_t end) override {
-    if (depth == 1 && outline_.topLevel == '{') {
-      outline_.members.push_back({key_, Slice(valueStart_, end)});
-      collecting_ = false;
-    } else if (depth == 2 && collecting_) {
-      outline_.elements.push_back(Slice(elementStart_, end));
-    }
-  }
-
-  void KeyBegins(uint64_t at) override { keyStart_ = at; }
-  void KeyEnds(uint64_t end) override { key_ = Slice(keyStart_, end); }
-
- private:
-  std::string_view Slice(uint64_t begin, uint64_t end) const { return text_.substr(begin, end - begin); }
-
-  std::string_view text_;
-  std::string_view elementsOf_;
-  JsonOutline& outline_;
-  uint64_t keyStart_ = 0;
-  std::string_view key_;
-  uint64_t valueStart_ = 0;
-  bool collecting_ = false;
-  uint64_t elementStart_ = 0;
-};
-
-}  // namespace
-
 std::optional<std::string> JsonSyntaxError(std::string_view text) {
   JsonScanner scanner;
-  scanner.Feed(text);
-  return scanner.Finish();
-}
-
-std::optional<std::string> OutlineJson(std::string_view text, std::string_view elementsOf, JsonOutline& outline) {
-  outline = JsonOutline{};
-  Outliner outliner(text, elementsOf, outline);
-  JsonScanner scanner(&outliner, 2);
   scanner.Feed(text);
   return scanner.Finish();
 }

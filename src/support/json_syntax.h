@@ -1,12 +1,12 @@
 #pragma once
 // JSON well-formedness as the Go standard library checks it, with its error texts; the same
-// pass outlines the document's top level, so that large answers are read only once.
+// pass tells an observer where the top-level values begin and end, so that large answers are
+// read only once.
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace support {
 
@@ -58,20 +58,5 @@ class JsonScanner {
   class Impl;
   std::unique_ptr<Impl> impl_;
 };
-
-struct JsonMember {
-  std::string_view key;    // raw, quotes included
-  std::string_view value;  // raw
-};
-
-struct JsonOutline {
-  char topLevel = '\0';                    // the first byte of the top-level value
-  std::vector<JsonMember> members;         // of a top-level object, in order
-  std::vector<std::string_view> elements;  // of the array in the last member named elementsOf
-};
-
-// JsonSyntaxError, and for well-formed text its outline. elementsOf is a key as it appears
-// in the text (an escaped spelling of the same key is not recognised).
-std::optional<std::string> OutlineJson(std::string_view text, std::string_view elementsOf, JsonOutline& outline);
 
 }  // namespace support

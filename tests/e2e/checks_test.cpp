@@ -74,7 +74,9 @@ TEST_F(Checks, TextReportsOfEveryCheck) {
        "> Job seed-catalog is Critical. Job is not complete: BackoffLimitExceeded\n"
        "> Job archive-orders is Critical. Job is not complete: unknown condition: Suspended, status: True, reason: "
        "JobSuspended\n"
-       "> Job two-bad is Critical. Job is not complete: DeadlineExceeded\n\nX"},
+       "> Job two-bad is Critical. Job is not complete: DeadlineExceeded\n\nX\n"
+       "> Job export-invoices is Critical. Job is not complete: unknown condition: FailureTarget, status: True, "
+       "reason: BackoffLimitExceeded\nBackoffLimitExceeded"},
       {{"check", "nodes", "--includeOk"},
        2,
        "Nodes is Critical\n"
@@ -82,8 +84,10 @@ TEST_F(Checks, TextReportsOfEveryCheck) {
        "> Node fjord-worker-3 is Critical. Node is not ready: MemoryPressure=NodeStatusUnknown\n"
        "DiskPressure=NodeStatusUnknown\nPIDPressure=NodeStatusUnknown\n\nReady=NodeStatusUnknown\n"
        "> Node fjord-worker-4 is Critical. Node is not ready: DiskPressure=KubeletHasDiskPressure\n"
+       "> Node i-05e9b2d7c1f8a3e46 is Critical. Node is not ready: NetworkingReady=IPAMDNotReady\n"
        "> Node fjord-cp-1 is Ok. Node is ready\n"
-       "> Node fjord-worker-1 is Ok. Node is ready"},
+       "> Node fjord-worker-1 is Ok. Node is ready\n"
+       "> Node i-0a7c4e1f92b3d5608 is Ok. Node is ready"},
       {{"check", "pvcs"},
        2,
        "Pvcs is Critical\n"

@@ -24,12 +24,39 @@ TEST(CommandLine, CommandsWithoutActionPrintTheirHelp) {
       << root.out;
   EXPECT_EQ(root.err, "");
 
-  for (const auto& args : {std::vector<std::string>{"check"}, {"check", "foo"}, {"-v", "check", "foo", "pods"}}) {
+  for (const auto& args : {std::vector<std::string>{"check"}, {"-v", "check", "-a"}, {"check", "foo", "--help"}}) {
     auto r = e2e::RunOrvasse(args, kUnconnectable);
     EXPECT_EQ(r.exitCode, 0) << args.back() << r.err;
     EXPECT_TRUE(r.out.starts_with(kCheckHelpStart)) << r.out;
     EXPECT_NE(r.out.find("\n  pods "), std::string::npos) << r.out;
     EXPECT_EQ(r.err, "");
+  }
+}
+
+TEST(CommandLine, AWordThatNamesNoCommandIsAnErrorWithTheCommandsItMayHaveMeant) {
+  // Each with its standard error; standard output gets the message, the first line's rest.
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"check", "pod"},
+       "Error: unknown command \"pod\" for \"orvasse check\"\n\nDid you mean this?\n\tpods\n\tpvs\n\n"
+       "Run 'orvasse check --help' for usage.\n"},
+      {{"check", "deploy", "-a"},
+       "Error: unknown command \"deploy\" for \"orvasse check\"\n\nDid you mean this?\n\tdeployments\n\n"
+       "Run 'orvasse check --help' for usage.\n"},
+      {{"check", "Nodes"},
+       "Error: unknown command \"Nodes\" for \"orvasse check\"\n\nDid you mean this?\n\tnodes\n\tpods\n\n"
+       "Run 'orvasse check --help' for usage.\n"},
+      {{"-v", "check", "foo", "pods"},
+       "Error: unknown command \"foo\" for \"orvasse check\"\nRun 'orvasse check --help' for usage.\n"},
+      {{"chek", "pods"},
+       "Error: unknown command \"chek\" for \"orvasse\"\n\nDid you mean this?\n\tcheck\n\n"
+       "Run 'orvasse --help' for usage.\n"},
+      {{"-k", "/nosuch", "pods"}, "Error: unknown command \"pods\" for \"orvasse\"\nRun 'orvasse --help' for usage.\n"},
+  };
+  for (const auto& [args, err] : cases) {
+    auto r = e2e::RunOrvasse(args, kUnconnectable);
+    EXPECT_EQ(r.exitCode, 2) << err;
+    EXPECT_EQ(r.err, err);
+    EXPECT_EQ(r.out, err.substr(7, err.find('\n') - 7) + "\n");
   }
 }
 
@@ -80,12 +107,7 @@ std::string InShell(const std::vector<std::string>& shell, const std::string& sc
   e2e::ProcessOptions options = kUnconnectable;
   options.extraEnv["PATH"] = binary.substr(0, binary.rfind('/')) + ":/usr/bin:/bin";
   for (const auto& [name, value] : env) options.extraEnv[name] = value;
-  options.timeout = std::chrono::seconds(30);
-  std::vector<std::string> argv = shell;
-  argv.push_back(script);
-  auto r = e2e::RunProcess(argv, options);
-  EXPECT_EQ(r.exitCode, 0) << r.err;
-  return r.out;
+  return e2e::RunShellScript(shell, script, options);
 }
 
 // Sources the bash script in a bare shell, completes line as bash would, returns COMPREPLY.

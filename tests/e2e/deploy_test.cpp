@@ -113,6 +113,7 @@ TEST(DeployManifests, ObjectsAreWellFormedAndReferToEachOther) {
 }
 
 TEST(DeployManifests, VolumeHealthDaemonSetSeesTheKubeletFolderReadOnlyWithNoMoreRights) {
+  const std::string kKubelet = "/var/lib/kubelet", kAgentState = "/var/lib/orvasse-agent";
   YAML::Node daemonSet;
   for (const auto& object : Documents("volumehealth-daemonset.yaml"))
     if (object["kind"].as<std::string>() == "DaemonSet") daemonSet = object;
@@ -126,7 +127,10 @@ TEST(DeployManifests, VolumeHealthDaemonSetSeesTheKubeletFolderReadOnlyWithNoMor
   std::map<std::string, std::string> hostPaths;  // volume name -> host path
   for (const auto& volume : pod["volumes"])
     if (volume["hostPath"]) hostPaths[volume["name"].as<std::string>()] = volume["hostPath"]["path"].as<std::string>();
-  EXPECT_EQ(hostPaths.size(), 1u);
+  // The kubelet folder, and the agent's own folder for its certificates.
+  std::set<std::string> paths;
+  for (const auto& [name, path] : hostPaths) paths.insert(path);
+  EXPECT_EQ(paths, (std::set<std::string>{kKubelet, kAgentState}));
 
   ASSERT_EQ(pod["containers"].size(), 1u);
   const YAML::Node container = pod["containers"][0];
@@ -138,8 +142,7 @@ TEST(DeployManifests, VolumeHealthDaemonSetSeesTheKubeletFolderReadOnlyWithNoMor
   int kubeletMounts = 0;
   for (const auto& mount : container["volumeMounts"]) {
     auto hostPath = hostPaths.find(mount["name"].as<std::string>());
-    if (hostPath == hostPaths.end()) continue;
-    EXPECT_EQ(hostPath->second, "/var/lib/kubelet");
+    if (hostPath == hostPaths.end() || hostPath->second != kKubelet) continue;
     EXPECT_TRUE(mount["readOnly"].as<bool>(false));
     EXPECT_EQ(mount["mountPropagation"].as<std::string>(""), "HostToContainer");
     ++kubeletMounts;
@@ -150,6 +153,12 @@ TEST(DeployManifests, VolumeHealthDaemonSetSeesTheKubeletFolderReadOnlyWithNoMor
   EXPECT_FALSE(security["allowPrivilegeEscalation"].as<bool>(true));
   EXPECT_EQ(Strings(security["capabilities"]["drop"]), std::vector<std::string>{"ALL"});
   EXPECT_EQ(Strings(security["capabilities"]["add"]), std::vector<std::string>{"DAC_READ_SEARCH"});
+  EXPECT_TRUE(security["readOnlyRootFilesystem"].as<bool>(false));
+
+  // The image the project builds, and the agent's API port watched.
+  EXPECT_EQ(container["image"].as<std::string>(""), "orvasse-agent:1");
+  EXPECT_EQ(container["livenessProbe"]["tcpSocket"]["port"].as<std::string>(""), "icinga2-api");
+  EXPECT_EQ(container["ports"][0]["containerPort"].as<int>(0), 5665);
 }
 
 // The script against the simulated cluster: an administrator's kubeconfig (client

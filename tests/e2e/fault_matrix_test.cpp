@@ -3,10 +3,7 @@
 // that could not be read. The cluster has trouble everywhere, so a fault that slipped through
 // would show up as a report rather than an error.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
@@ -27,19 +24,6 @@
 namespace {
 
 using testing_files::ReadFile;
-
-// A port on loopback that nobody listens on.
-std::string ClosedPort() {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  close(fd);
-  return std::to_string(ntohs(address.sin_port));
-}
 
 std::string Base64(const std::string& bytes) {
   static const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -114,7 +98,7 @@ const std::vector<Row>& Rows() {
   static const std::vector<Row> rows = {
       {"connection refused", "", "nodes",
        [](const std::string& text, const e2e::SimCluster& sim, const e2e::SimCluster&) {
-         return Replaced(text, ":" + std::to_string(sim.port()), ":" + ClosedPort());
+         return Replaced(text, ":" + std::to_string(sim.port()), ":" + e2e::ClosedPort());
        },
        2, "Get \"https://127.0.0.1:*/api/v1/nodes\": dial tcp 127.0.0.1:*: connect: connection refused\n"},
       {"reset in the middle of the body", Fault(R"("resetAt": 40)"), "nodes", nullptr, 2,
@@ -184,6 +168,15 @@ const std::vector<Row>& Rows() {
       {"the namespace list failing after some lists came back",
        R"("faults": [{"path": "/api/v1/namespaces/team-b/pods", "status": 500, "message": "etcdserver: leader changed"}],)",
        "pods", nullptr, 2, "etcdserver: leader changed\n"},
+      // Only a namespace that does not exist, or may not be read, is let through.
+      {"a named namespace that cannot be read",
+       R"("faults": [{"path": "/api/v1/namespaces/team-a", "status": 500, "message": "etcdserver: leader changed"}],)",
+       "pods",
+       nullptr,
+       2,
+       "etcdserver: leader changed\n",
+       "",
+       {"--namespace", "team-a"}},
       {"unknown CA (another CA of the same name)", "", "nodes",
        [](const std::string& text, const e2e::SimCluster& sim, const e2e::SimCluster& stranger) {
          return Replaced(text, sim.caFile(), stranger.caFile());
@@ -345,7 +338,7 @@ std::vector<std::string> BrokenMarkedKubeconfigs(const e2e::SimCluster& sim) {
       WithUser(sim, ExecUser(wrongVersion)),
       Replaced(ReadFile(sim.kubeconfig()), "    certificate-authority: ",
                "    proxy-url: \"http://u:" + kMarker + "@[::1\"\n    certificate-authority: "),
-      Replaced(ReadFile(sim.kubeconfig()), url, "https://u:" + kMarker + "@127.0.0.1:" + ClosedPort()),
+      Replaced(ReadFile(sim.kubeconfig()), url, "https://u:" + kMarker + "@127.0.0.1:" + e2e::ClosedPort()),
       Replaced(ReadFile(sim.kubeconfig()), "    certificate-authority: \"" + sim.caFile() + "\"",
                "    certificate-authority-data: \"" + Base64(kMarker) + "\""),
   };
@@ -407,7 +400,7 @@ TEST(FaultMatrix, NoSecretReachesTheOutput) {
   RowRun run(noFault, stranger);
   SweepModes(WithKubeconfigs(run, {Replaced(ReadFile(run.sim().kubeconfig()), "    certificate-authority: ",
                                             "    proxy-url: \"http://proxy-user:" + kMarker + "-proxy@127.0.0.1:" +
-                                                ClosedPort() + "\"\n    certificate-authority: ")}),
+                                                e2e::ClosedPort() + "\"\n    certificate-authority: ")}),
              "proxy", 2);
   SweepModes(WithKubeconfigs(run, BrokenMarkedKubeconfigs(run.sim())), "kubeconfig errors", 2);
 }

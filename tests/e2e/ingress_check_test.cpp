@@ -16,27 +16,21 @@
 #include "ingress_hosts.h"
 #include "private_network.h"
 #include "process.h"
+#include "quoted.h"
+#include "scratch_files.h"
 #include "simcluster.h"
 #include "utc_format.h"
 
 using testing::EndsWith;
 using testing::HasSubstr;
 using testing::StartsWith;
+using testing_files::Quoted;
 
 namespace {
 
 constexpr int64_t kDay = 86400;
 constexpr const char* kConnectionFailed =
     "Connection failed. Server is unavailable or doesn't support SSL certificate: ";
-
-std::string Quote(const std::string& text) {
-  std::string quoted = "\"";
-  for (char c : text) {
-    if (c == '"' || c == '\\') quoted += '\\';
-    quoted += c;
-  }
-  return quoted + "\"";
-}
 
 // An ingress made from the sample one, with the rules, TLS entries and annotations of a case.
 struct TestIngress {
@@ -64,23 +58,23 @@ TestIngress Plain(const std::string& name, const std::string& host,
 std::string IngressEntry(const TestIngress& ingress) {
   std::string annotations;
   for (const auto& [key, value] : ingress.annotations)
-    annotations += (annotations.empty() ? "" : ", ") + Quote(key) + ": " + Quote(value);
+    annotations += (annotations.empty() ? "" : ", ") + Quoted(key) + ": " + Quoted(value);
   std::string tls = "null";
   if (!ingress.tlsHosts.empty()) {
     tls = "[{\"secretName\": \"tls\", \"hosts\": [";
-    for (size_t i = 0; i < ingress.tlsHosts.size(); ++i) tls += (i ? ", " : "") + Quote(ingress.tlsHosts[i]);
+    for (size_t i = 0; i < ingress.tlsHosts.size(); ++i) tls += (i ? ", " : "") + Quoted(ingress.tlsHosts[i]);
     tls += "]}]";
   }
   std::string rules = ingress.ruleHosts.empty() ? "null" : "[";
   for (size_t i = 0; i < ingress.ruleHosts.size(); ++i) {
     rules += i ? ", {" : "{";
-    if (ingress.ruleHosts[i]) rules += "\"host\": " + Quote(*ingress.ruleHosts[i]) + ", ";
+    if (ingress.ruleHosts[i]) rules += "\"host\": " + Quoted(*ingress.ruleHosts[i]) + ", ";
     rules +=
         "\"http\": {\"paths\": [{\"path\": \"/\", \"pathType\": \"Prefix\", \"backend\": {\"service\": "
         "{\"name\": \"web\", \"port\": {\"number\": 80}}}}]}}";
   }
   if (!ingress.ruleHosts.empty()) rules += "]";
-  return "{\"ref\": " + Quote(ingress.fixture) + ", \"patch\": {\"metadata\": {\"name\": " + Quote(ingress.name) +
+  return "{\"ref\": " + Quoted(ingress.fixture) + ", \"patch\": {\"metadata\": {\"name\": " + Quoted(ingress.name) +
          ", \"annotations\": {" + annotations + "}}, \"spec\": {\"tls\": " + tls + ", \"rules\": " + rules + "}}}";
 }
 
@@ -89,11 +83,11 @@ std::string Scenario(const std::vector<TestIngress>& ingresses, const std::vecto
   std::map<std::string, std::vector<std::string>> byNamespace;
   for (const auto& ingress : ingresses) byNamespace[ingress.ns].push_back(IngressEntry(ingress));
   std::string scenario = "{\"namespaces\": [";
-  for (size_t i = 0; i < namespaces.size(); ++i) scenario += (i ? ", " : "") + Quote(namespaces[i]);
+  for (size_t i = 0; i < namespaces.size(); ++i) scenario += (i ? ", " : "") + Quoted(namespaces[i]);
   scenario += "], \"objects\": {";
   bool first = true;
   for (const auto& [ns, entries] : byNamespace) {
-    scenario += std::string(first ? "" : ", ") + Quote(ns) + ": {\"ingresses\": [";
+    scenario += std::string(first ? "" : ", ") + Quoted(ns) + ": {\"ingresses\": [";
     for (size_t i = 0; i < entries.size(); ++i) scenario += (i ? ", " : "") + entries[i];
     scenario += "]}";
     first = false;
@@ -161,11 +155,14 @@ std::string Rfc3339Utc(int64_t unixSeconds) { return testing_files::FormatUtc(un
 
 class IngressCheck : public testing::Test {
  protected:
+  // What stands in for the system's trust bundle.
+  virtual std::string SystemRoots() const { return e2e::TestCertificates().caBundle; }
+
   void SetUp() override {
     const auto& certs = e2e::TestCertificates();
     madeAt_ = certs.madeAt;
     network_ = std::make_unique<e2e::PrivateNetwork>(std::vector<std::pair<std::string, std::string>>{
-        {certs.hostsFile, "/etc/hosts"}, {certs.caBundle, "/etc/ssl/certs/ca-certificates.crt"}});
+        {certs.hostsFile, "/etc/hosts"}, {SystemRoots(), "/etc/ssl/certs/ca-certificates.crt"}});
     if (!network_->ok()) GTEST_SKIP() << "needs a private network and mount namespace: " << network_->error();
   }
 
@@ -191,6 +188,7 @@ class IngressCheck : public testing::Test {
                                {"http_proxy", "http://127.0.0.9:3128"},
                                {"https_proxy", "http://127.0.0.9:3128"},
                                {"NO_PROXY", "127.0.0.1"}};
+    processOptions.extraEnv.insert(env_.begin(), env_.end());
     return e2e::RunOrvasse(args, processOptions);
   }
 
@@ -216,6 +214,7 @@ class IngressCheck : public testing::Test {
   }
 
   int64_t madeAt_ = 0;
+  std::map<std::string, std::string> env_;  // more variables for the runs
   std::unique_ptr<e2e::PrivateNetwork> network_;
   std::unique_ptr<e2e::IngressHosts> hosts_;
   std::unique_ptr<e2e::SimCluster> cluster_;
@@ -555,7 +554,7 @@ TEST_F(IngressCheck, TwentyFiveSlowHostsRunTenAtATime) {
   std::string routes;
   for (int i = 1; i <= 25; ++i) {
     many.ruleHosts.push_back("slow" + std::to_string(i) + ".test");
-    routes += (i > 1 ? ", " : "") + Quote("slow" + std::to_string(i) + ".test") + ": {\"delayMs\": 5000}";
+    routes += (i > 1 ? ", " : "") + Quoted("slow" + std::to_string(i) + ".test") + ": {\"delayMs\": 5000}";
   }
   Start(Scenario({many}), Routes(routes));
   auto started = std::chrono::steady_clock::now();
@@ -621,4 +620,51 @@ TEST_F(IngressCheck, RefusesAProbeTimeoutBelowOneSecond) {
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "invalid value 0 for --ingressProbeTimeout: must be at least 1 second\n");
+}
+
+// An ingress behind an internal CA: the system's roots leave out the second test CA, which
+// only SSL_CERT_FILE or SSL_CERT_DIR name.
+class IngressCheckPrivateCa : public IngressCheck {
+ protected:
+  std::string SystemRoots() const override { return e2e::TestCertificates().dir + "/ca.pem"; }
+};
+
+TEST_F(IngressCheckPrivateCa, BothStepsTrustWhatSslCertFileOrSslCertDirName) {
+  const auto& certs = e2e::TestCertificates();
+  testing_files::ScratchDir hashed("private-ca");
+  hashed.Write("ca2.pem", testing_files::ReadFile(certs.dir + "/ca2.pem"));
+  auto rehash = e2e::RunProcess({"/bin/sh", "-c", "openssl rehash \"$0\"", hashed.path()});
+  ASSERT_EQ(rehash.exitCode, 0) << rehash.err;
+  // The plain host's redirect meets the private CA in the HTTP step alone.
+  Start(Scenario({Tls("multi.test"), Plain("redirected", "web1.test")}),
+        Routes(R"("web1.test": {"status": 302, "location": "https://multi.test/"})"));
+
+  const std::string unknownAuthority =
+      "tls: failed to verify certificate: x509: certificate signed by unknown authority";
+  struct Case {
+    const char* roots;
+    std::map<std::string, std::string> env;
+    bool trusted;
+  };
+  const Case cases[] = {
+      {"the system's alone", {}, false},
+      {"SSL_CERT_FILE", {{"SSL_CERT_FILE", certs.dir + "/ca2.pem"}}, true},
+      {"SSL_CERT_DIR", {{"SSL_CERT_DIR", hashed.path()}}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.roots);
+    env_ = c.env;
+    auto lines = CheckAll();
+    const Line& tls = lines["web/multi/hostname=multi.test"];
+    const Line& redirected = lines["web/redirected/hostname=web1.test"];
+    if (c.trusted) {
+      EXPECT_EQ(tls.status, 0) << tls.summary;
+      EXPECT_THAT(tls.description, EndsWith("\nHTTP StatusCode: 200\nHTTP Status: 200 OK"));
+      EXPECT_EQ(redirected.status, 0) << redirected.summary;
+      EXPECT_EQ(redirected.description, "HTTP StatusCode: 200\nHTTP Status: 200 OK");
+    } else {
+      EXPECT_EQ(tls.summary, kConnectionFailed + unknownAuthority);
+      EXPECT_EQ(redirected.summary, "Failed to execute HTTP request. Get \"https://multi.test/\": " + unknownAuthority);
+    }
+  }
 }

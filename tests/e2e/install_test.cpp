@@ -19,16 +19,16 @@ const std::set<std::string> kLayout = {
     "share/bash-completion/completions/orvasse",
     "share/doc/orvasse/README.md",
     "share/doc/orvasse/copyright",
-    "share/doc/orvasse/deploy/README.md",
-    "share/doc/orvasse/deploy/orvasse-namespaced-reader.yaml",
-    "share/doc/orvasse/deploy/orvasse-reader.yaml",
-    "share/doc/orvasse/deploy/volumehealth-daemonset.yaml",
-    "share/doc/orvasse/deploy/write-kubeconfig.sh",
     "share/doc/orvasse/icinga2.md",
     "share/doc/orvasse/volumehealth.md",
     "share/fish/vendor_completions.d/orvasse.fish",
     "share/icinga2/include/plugins-contrib.d/orvasse.conf",
     "share/man/man1/orvasse.1.gz",
+    "share/orvasse/deploy/README.md",
+    "share/orvasse/deploy/orvasse-namespaced-reader.yaml",
+    "share/orvasse/deploy/orvasse-reader.yaml",
+    "share/orvasse/deploy/volumehealth-daemonset.yaml",
+    "share/orvasse/deploy/write-kubeconfig.sh",
     "share/zsh/vendor-completions/_orvasse",
 };
 
@@ -62,7 +62,7 @@ TEST(Install, LayoutUnderEveryPrefixAndDestdir) {
     auto version = e2e::RunProcess({root + "/bin/orvasse", "version"});
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out, e2e::RunOrvasse({"version"}).out);
-    EXPECT_EQ(access((root + "/share/doc/orvasse/deploy/write-kubeconfig.sh").c_str(), X_OK), 0);
+    EXPECT_EQ(access((root + "/share/orvasse/deploy/write-kubeconfig.sh").c_str(), X_OK), 0);
 
     // The definitions name the binary where it runs from, DESTDIR left out; nothing else changes.
     std::string conf = testing_files::ReadFile(root + "/share/icinga2/include/plugins-contrib.d/orvasse.conf");
@@ -105,12 +105,7 @@ class InstalledCompletion : public ::testing::Test {
                                                      {"XDG_CONFIG_HOME", home + "/.config"},
                                                      {"XDG_DATA_HOME", home + "/.local/share"},
                                                      {"XDG_DATA_DIRS", Share()}};
-    options.timeout = std::chrono::seconds(30);
-    std::vector<std::string> argv = shell;
-    argv.push_back(script);
-    auto r = e2e::RunProcess(argv, options);
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    return r.out;
+    return e2e::RunShellScript(shell, script, options);
   }
 
   static testing_files::ScratchDir* scratch_;

@@ -30,16 +30,29 @@ class Options : public e2e::SharedClusterTest<Options> {
 const char* const kCheckedKinds[] = {"pods", "deployments", "daemonsets", "replicasets", "statefulsets",
                                      "jobs", "nodes",       "pvcs",       "pvs",         "ingresses"};
 
-TEST_F(Options, FiltersNarrowTheChecksAndNamedNamespacesAreNotListed) {
+TEST_F(Options, FiltersNarrowTheChecksAndNamedNamespacesAreReadOneByOne) {
   struct Case {
     std::vector<std::string> args;
     std::string out;
     std::vector<std::string> requests;
   };
+  const std::string kFailedVolume =
+      "> PV pvc-c81052c9-2dae-431f-be6f-51dc7af95135 is Critical. Volume is Failed. Claimed by shop/upload-scratch. "
+      "error getting deleter volume plugin for volume \"pvc-c81052c9-2dae-431f-be6f-51dc7af95135\": no deletable "
+      "volume plugin matched";
   const Case cases[] = {
       {{"check", "pods", "-a", "-n", "batch,default", "--namespace", "batch"},
        "Pods is Ok\n> Pod default/storefront-6c9f8d7b5-q4x7z is Ok. Status is Running",
-       {"/api/v1/namespaces/batch/pods", "/api/v1/namespaces/default/pods"}},
+       {"/api/v1/namespaces/batch", "/api/v1/namespaces/default", "/api/v1/namespaces/batch/pods",
+        "/api/v1/namespaces/default/pods"}},
+      // A namespace that does not exist is no empty one; one excluded is not read.
+      {{"check", "pods", "-a", "-n", "nosuch,default,batch", "--excludeNamespace", "b*"},
+       "Pods is Unknown\n> Namespace nosuch is Unknown. Namespace does not exist\n"
+       "> Pod default/storefront-6c9f8d7b5-q4x7z is Ok. Status is Running",
+       {"/api/v1/namespaces/nosuch", "/api/v1/namespaces/default", "/api/v1/namespaces/default/pods"}},
+      {{"check", "ingresses", "-n", "nosuch"},
+       "Ingresses is Unknown\n> Namespace nosuch is Unknown. Namespace does not exist",
+       {"/api/v1/namespaces/nosuch"}},
       {{"check", "deployments", "-a", "--excludeNamespace", "kube-*", "--excludeNamespace", "sh?p"},
        "Deployments is Ok\n> Deployment default/storefront is Ok. Current replicas: 1/1",
        {"/api/v1/namespaces", "/apis/apps/v1/namespaces/default/deployments",
@@ -47,17 +60,16 @@ TEST_F(Options, FiltersNarrowTheChecksAndNamedNamespacesAreNotListed) {
       {{"check", "deployments", "-n", "kube-system,shop", "--excludeNamespace", "[k]ube-*", "-l",
         "app.kubernetes.io/part-of=shop"},
        "Deployments is Critical\n> Deployment shop/checkout-api is Critical. Currently missing replicas: 0/1",
-       {"/apis/apps/v1/namespaces/shop/deployments?labelSelector=app.kubernetes.io%2Fpart-of%3Dshop"}},
+       {"/api/v1/namespaces/shop",
+        "/apis/apps/v1/namespaces/shop/deployments?labelSelector=app.kubernetes.io%2Fpart-of%3Dshop"}},
       {{"check", "pvs", "-a", "-n", "shop"},
-       "PVs is Critical\n> PV pvc-c81052c9-2dae-431f-be6f-51dc7af95135 is Critical. Volume is Failed. Claimed by "
-       "shop/upload-scratch. error getting deleter volume plugin for volume "
-       "\"pvc-c81052c9-2dae-431f-be6f-51dc7af95135\": no deletable volume plugin matched",
-       {"/api/v1/persistentvolumes"}},
+       "PVs is Critical\n" + kFailedVolume,
+       {"/api/v1/namespaces/shop", "/api/v1/persistentvolumes"}},
+      {{"check", "pvs", "-n", "shop,nosuch"},
+       "PVs is Critical\n> Namespace nosuch is Unknown. Namespace does not exist\n" + kFailedVolume,
+       {"/api/v1/namespaces/shop", "/api/v1/namespaces/nosuch", "/api/v1/persistentvolumes"}},
       {{"check", "pvs", "-a", "--excludeNamespace", "def*", "-l", "!nosuch"},
-       "PVs is Critical\n> PV pvc-c81052c9-2dae-431f-be6f-51dc7af95135 is Critical. Volume is Failed. Claimed by "
-       "shop/upload-scratch. error getting deleter volume plugin for volume "
-       "\"pvc-c81052c9-2dae-431f-be6f-51dc7af95135\": no deletable volume plugin matched\n"
-       "> PV pv-free is Ok. Volume is Available. Claimed by none.",
+       "PVs is Critical\n" + kFailedVolume + "\n> PV pv-free is Ok. Volume is Available. Claimed by none.",
        {"/api/v1/persistentvolumes?labelSelector=%21nosuch"}},
   };
   Requests();

@@ -1,9 +1,12 @@
 #include "process.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -113,6 +116,36 @@ ProcessResult RunOrvasse(const std::vector<std::string>& args, const ProcessOpti
   std::vector<std::string> argv{OrvasseBinary()};
   argv.insert(argv.end(), args.begin(), args.end());
   return RunProcess(argv, options);
+}
+
+std::string RunShellScript(const std::vector<std::string>& shell, const std::string& script, ProcessOptions options) {
+  options.timeout = std::chrono::seconds(30);
+  std::vector<std::string> argv = shell;
+  argv.push_back(script);
+  auto r = RunProcess(argv, options);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  return r.out;
+}
+
+int LoopbackSocket(bool listening, std::string& port) {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  if (listening) {
+    EXPECT_EQ(listen(fd, 8), 0);
+  }
+  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  port = std::to_string(ntohs(address.sin_port));
+  return fd;
+}
+
+std::string ClosedPort() {
+  std::string port;
+  close(LoopbackSocket(false, port));
+  return port;
 }
 
 ProcessOptions AgentEnvironment() {

@@ -40,6 +40,17 @@ ProcessOptions PodEnvironment(const std::string& port);
 // Runs the orvasse binary under test with args.
 ProcessResult RunOrvasse(const std::vector<std::string>& args, const ProcessOptions& options = {});
 
+// Runs script in shell (its words first, e.g. {"/bin/bash", "-c"}) with options and a 30 s
+// limit; expects it to succeed and returns its standard output.
+std::string RunShellScript(const std::vector<std::string>& shell, const std::string& script, ProcessOptions options);
+
+// A TCP socket bound to a free loopback port, listening when asked; returns the socket and
+// sets port.
+int LoopbackSocket(bool listening, std::string& port);
+
+// A loopback port that nobody listens on.
+std::string ClosedPort();
+
 // Paths fixed at build time.
 std::string OrvasseBinary();
 std::string SourceDir();  // the checkout

@@ -91,31 +91,43 @@ TEST(RbacRules, MatchRulesAsTheAuthorizerDoes) {
   EXPECT_FALSE(e2e::DiscoveryAllows(pods));
 }
 
-// Runs each command line against the sample cluster and returns the requests it made.
-std::vector<e2e::RequestAttributes> RequestsOf(const std::vector<std::vector<std::string>>& runs) {
-  e2e::SimCluster sim(e2e::SimCluster::ScenarioFile("demo.json"));
-  std::vector<e2e::RequestAttributes> requests;
+struct Request {
+  e2e::RequestAttributes attributes;
+  bool refused = false;  // answered 403, as the API server answers what RBAC does not allow
+};
+
+// Runs each command line against the sample cluster, with faults (the scenario's "faults"
+// member) in front, and returns the requests it made.
+std::vector<Request> RequestsOf(const std::vector<std::vector<std::string>>& runs, const std::string& faults = "") {
+  e2e::SimCluster sim(e2e::SimCluster::ScenarioFile("demo.json").insert(1, faults));
+  std::vector<Request> requests;
   for (const auto& args : runs) {
     sim.ClearRequests();
     std::vector<std::string> argv = {"--kubeconfig", sim.kubeconfig()};
     argv.insert(argv.end(), args.begin(), args.end());
     auto r = e2e::RunOrvasse(argv, e2e::AgentEnvironment());
-    // A report, whatever its status; never an API error.
+    // A report, whatever its status; never an API error, and no namespace taken for missing.
     EXPECT_EQ(r.err, "") << args[1];
     EXPECT_TRUE(r.exitCode >= 0 && r.exitCode <= 3) << args[1];
+    EXPECT_EQ(r.out.find("> Namespace "), std::string::npos) << r.out;
     auto log = sim.Requests();
     EXPECT_FALSE(log.empty()) << args[1];
-    for (const auto& request : log) requests.push_back(e2e::AttributesOf(request.method, request.path, request.query));
+    for (const auto& request : log)
+      requests.push_back({e2e::AttributesOf(request.method, request.path, request.query), request.status == 403});
   }
   return requests;
 }
 
-// Every request allowed by role (or by discovery), and every group, resource and verb of every
-// rule of role used by some request.
-void ExpectExactlyWhatIsUsed(const e2e::Role& role, const std::vector<e2e::RequestAttributes>& requests) {
-  for (const auto& request : requests)
-    EXPECT_TRUE(e2e::RoleAllows(role, request) || e2e::DiscoveryAllows(request))
-        << role.name << " does not allow " << request.verb << " " << request.path;
+// Every request allowed by role (or by discovery) answered, every other one refused, and every
+// group, resource and verb of every rule of role used by some request.
+void ExpectExactlyWhatIsUsed(const e2e::Role& role, const std::vector<Request>& seen) {
+  std::vector<e2e::RequestAttributes> requests;
+  for (const auto& [request, refused] : seen) {
+    bool allowed = e2e::RoleAllows(role, request) || e2e::DiscoveryAllows(request);
+    EXPECT_EQ(allowed, !refused) << role.name << (allowed ? " allows " : " does not allow ") << request.verb << " "
+                                 << request.path;
+    requests.push_back(request);
+  }
   for (const auto& rule : role.rules)
     for (const auto& group : rule.apiGroups)
       for (const auto& resource : rule.resources)
@@ -171,8 +183,9 @@ TEST(LeastPrivilege, NamespacedRoleAllowsTheChecksOfItsNamespaceAndNoMore) {
                             "statefulsets", "velerobackups", "veleroschedules"})
     runs.push_back({"check", check, "--namespace", "team-a"});
   runs.push_back({"check", "pods", "--namespace", "team-a", "--selector", "app=web"});
-  const auto requests = RequestsOf(runs);
-  for (const auto& request : requests) EXPECT_EQ(request.ns, "team-a") << request.path;
+  // The Role does not let the namespace itself be read: refused, that read changes nothing.
+  const auto requests = RequestsOf(runs, R"("faults": [{"path": "/api/v1/namespaces/team-a", "status": 403}],)");
+  for (const auto& [request, refused] : requests) EXPECT_EQ(request.ns, "team-a") << request.path;
   ExpectExactlyWhatIsUsed(e2e::ReadRole(Manifest("orvasse-namespaced-reader.yaml"), "Role", "orvasse-reader"),
                           requests);
 }
@@ -181,7 +194,9 @@ TEST(LeastPrivilege, VolumeHealthRoleAllowsItsCheckAndNoMore) {
   testing_files::ScratchDir kubelet("orvasse-kubelet");
   ExpectExactlyWhatIsUsed(
       e2e::ReadRole(Manifest("volumehealth-daemonset.yaml"), "ClusterRole", "orvasse-volumehealth"),
-      RequestsOf({{"check", "volumehealth", "--nodeName", "fjord-worker-1", "--varPath", kubelet.path()}}));
+      RequestsOf(
+          {{"check", "volumehealth", "--nodeName", "fjord-worker-1", "--varPath", kubelet.path()},
+           {"check", "volumehealth", "--nodeName", "fjord-worker-1", "--varPath", kubelet.path(), "-n", "shop"}}));
 }
 
 }  // namespace

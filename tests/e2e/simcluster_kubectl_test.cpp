@@ -87,7 +87,7 @@ TEST(SimClusterKubectl, ServesTheDemoScenario) {
   e2e::SimCluster sim(e2e::SimCluster::ScenarioFile("demo.json"));
   auto backups = Kubectl(sim.kubeconfig(), {"get", "backups.velero.io", "-n", "velero", "-o", "json"});
   ASSERT_EQ(backups.exitCode, 0) << backups.err;
-  EXPECT_EQ(ItemNames(backups.out).size(), 5u);
+  EXPECT_EQ(ItemNames(backups.out).size(), 7u);
   auto pods = Kubectl(sim.kubeconfig(), {"get", "pods", "--all-namespaces", "-o", "json"});
   ASSERT_EQ(pods.exitCode, 0) << pods.err;
   EXPECT_EQ(ItemNames(pods.out).size(), 14u);

@@ -112,12 +112,17 @@ TEST(SimClusterServer, ServesDocumentsShapedLikeTheApiServer) {
     EXPECT_EQ(missing.headers["content-type"], "text/plain; charset=utf-8");
     EXPECT_EQ(missing.body, "404 page not found\n");
   }
-  auto pv = Curl(sim, "/api/v1/persistentvolumes/pv-1");
-  EXPECT_EQ(pv.status, 404);
-  EXPECT_EQ(
-      pv.body,
-      R"({"kind":"Status","apiVersion":"v1","metadata":{},"status":"Failure","message":"persistentvolumes \"pv-1\" not found","reason":"NotFound","details":{"name":"pv-1","kind":"persistentvolumes"},"code":404})"
-      "\n");
+  for (const auto& [resource, name] : {std::pair{"persistentvolumes", "pv-1"}, {"namespaces", "nosuch"}}) {
+    auto missing = Curl(sim, "/api/v1/" + std::string(resource) + "/" + name);
+    EXPECT_EQ(missing.status, 404);
+    EXPECT_EQ(missing.body, R"({"kind":"Status","apiVersion":"v1","metadata":{},"status":"Failure","message":")" +
+                                std::string(resource) + R"( \")" + name + R"(\" not found","reason":"NotFound",)" +
+                                R"("details":{"name":")" + name + R"(","kind":")" + resource + R"("},"code":404})" +
+                                "\n");
+  }
+  auto ns = Curl(sim, "/api/v1/namespaces/apps");
+  EXPECT_EQ(ns.status, 200);
+  EXPECT_TRUE(ns.body.starts_with(R"({"kind":"Namespace","apiVersion":"v1","metadata":{"name":"apps",)")) << ns.body;
 }
 
 TEST(SimClusterServer, AuthenticatesLikeTheApiServerAndNeverLogsSecrets) {
@@ -210,6 +215,14 @@ TEST(SimClusterServer, FaultsTakeTheirRequestsOnBothProtocols) {
         R"({"kind":"Status","apiVersion":"v1","metadata":{},"status":"Failure","message":"jobs.batch is forbidden: User \"system:serviceaccount:monitoring:orvasse\" cannot list resource \"jobs\" in API group \"batch\" in the namespace \"default\"","reason":"Forbidden","details":{"group":"batch","kind":"jobs"},"code":403})"
         "\n");
 
+    // A namespace's own path counts as a request in that namespace.
+    auto forbiddenGet = Curl(sim, "/api/v1/namespaces/default", args);
+    EXPECT_EQ(forbiddenGet.status, 403);
+    EXPECT_EQ(
+        forbiddenGet.body,
+        R"({"kind":"Status","apiVersion":"v1","metadata":{},"status":"Failure","message":"namespaces \"default\" is forbidden: User \"system:serviceaccount:monitoring:orvasse\" cannot get resource \"namespaces\" in API group \"\" in the namespace \"default\"","reason":"Forbidden","details":{"name":"default","kind":"namespaces"},"code":403})"
+        "\n");
+
     auto down = Curl(sim, "/apis/batch/v1/jobs", args);
     EXPECT_EQ(down.status, 503);
     EXPECT_EQ(down.body, "<html>down</html>");
@@ -219,7 +232,7 @@ TEST(SimClusterServer, FaultsTakeTheirRequestsOnBothProtocols) {
     EXPECT_EQ(fromFile.body, testing_files::ReadFixture("api-errors/status-401-unauthorized.json"));
 
     auto log = sim.Requests();
-    ASSERT_EQ(log.size(), 10u);
+    ASSERT_EQ(log.size(), 11u);
     EXPECT_EQ(log[0].fault, 0);
     EXPECT_EQ(log[2].fault, -1);
     EXPECT_EQ(log[3].status, 0) << "a reset is logged without a status";

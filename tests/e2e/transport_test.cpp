@@ -1,9 +1,7 @@
 // The real binary against the simulated API server over real HTTPS: protocols, compression,
 // retries, the library's error texts, TLS failures and the pipelined per-namespace lists.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <simdjson.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -65,23 +63,6 @@ std::map<std::string, long long> ArrivalTimes(const e2e::SimCluster& sim) {
 }
 
 // A scenario of n namespaces "ns-00" ... each with one failing pod named after it.
-// A TCP socket bound to a free loopback port, listening when asked; returns the socket
-// and sets port.
-int LoopbackSocket(bool listening, std::string& port) {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  if (listening) {
-    EXPECT_EQ(listen(fd, 8), 0);
-  }
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  port = std::to_string(ntohs(address.sin_port));
-  return fd;
-}
-
 std::string NamespacesScenario(int n, const std::string& extra = "") {
   std::string names, objects;
   for (int i = 0; i < n; ++i) {
@@ -283,8 +264,7 @@ TEST(Transport, ConnectionAndCertificateFailures) {
   e2e::SimCluster other(SmallCluster());
   std::string url = sim.url() + "/api/v1/namespaces";
 
-  std::string closedPort;
-  close(LoopbackSocket(false, closedPort));  // a port nobody listens on
+  std::string closedPort = e2e::ClosedPort();
   std::string refused = sim.EditedKubeconfig("token", std::to_string(sim.port()), closedPort);
   EXPECT_EQ(Check(refused, "pods").err, "Get \"https://127.0.0.1:" + closedPort +
                                             "/api/v1/namespaces\": dial tcp 127.0.0.1:" + closedPort +
@@ -320,7 +300,7 @@ TEST(Transport, ServerClosingEveryConnectionEndsWithEof) {
 TEST(Transport, SilentServerEndsWithTheHandshakeTimeout) {
   e2e::SimCluster sim(SmallCluster());
   std::string port;
-  int fd = LoopbackSocket(true, port);  // connections complete in the backlog, nobody ever answers
+  int fd = e2e::LoopbackSocket(true, port);  // connections complete in the backlog, nobody ever answers
   std::string silent = sim.EditedKubeconfig("token", std::to_string(sim.port()), port);
   auto start = Clock::now();
   auto r = Check(silent, "pods");

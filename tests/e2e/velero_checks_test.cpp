@@ -42,6 +42,8 @@ TEST_F(VeleroChecks, BackupRules) {
       "errors\n"
       "> VeleroBackup velero/expired-long-ago is Warning\\. Phase=Completed\\. Backup was supposed to expire more "
       "than 24 hours ago, expired at: 2025-04-14 09:41:05 \\+0000 UTC\n"
+      "> VeleroBackup velero/nightly-csi-20260207010012 is Warning\\. Phase=WaitingForPluginOperations\\. Backup has "
+      "started more than 24 hours ago, started at: 2026-02-07 01:00:12 \\+0000 UTC\n"
       "> VeleroBackup velero-adhoc/ledger-before-migration is Warning\\. Phase=InProgress\\. Backup has started more "
       "than 24 hours ago, started at: 2025-03-15 09:41:05 \\+0000 UTC\n"
       "> VeleroBackup velero/expired-23h-ago is Ok\\. Phase=Completed\\. Backup has completed\n"

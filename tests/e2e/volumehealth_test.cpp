@@ -24,7 +24,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // The scenarios volumehealth*.json hold Longhorn volumes pv-<case> (ext4, class longhorn, Bound,
-// claimed as shop/data-pv-<case>) attached to node-1.
+// claimed as shop/data-pv-<case>) attached to node-1; pv-block-device is a raw-block one (class
+// longhorn-block, no file system type).
 
 class VolumeHealthCheck : public ::testing::Test {
  protected:
@@ -69,6 +70,23 @@ class VolumeHealthCheck : public ::testing::Test {
   }
 
   std::string DefaultPath(const std::string& volume) const { return root_ + "/pv/" + volume + "/globalmount"; }
+
+  // A block volume as the kubelet keeps it: never a mount path, but its vol_data.json under
+  // volumeDevices/{volume}/data, its staging folder, and the device bound for one pod at the
+  // global map path and the publish path (plain files here).
+  void BlockVolumeDevices(const std::string& volume, const std::string& handle) {
+    const std::string devices = root_ + "/volumeDevices";
+    const std::string pod = "3c9a5e71-0d2b-4f86-a1c4-7e5b9d20f318";
+    fs::create_directories(devices + "/" + volume + "/data");
+    std::ofstream(devices + "/" + volume + "/data/vol_data.json")
+        << R"({"attachmentID":"csi-0c41","driverName":"driver.longhorn.io","nodeName":"node-1","specVolID":")" +
+               volume + R"(","volumeHandle":")" + handle + R"("})";
+    fs::create_directories(devices + "/" + volume + "/dev");
+    std::ofstream(devices + "/" + volume + "/dev/" + pod);
+    fs::create_directories(devices + "/staging/" + volume);
+    fs::create_directories(devices + "/publish/" + volume);
+    std::ofstream(devices + "/publish/" + volume + "/" + pod);
+  }
 
   // The volumes of volumehealth-layouts.json but pv-hung: pv-handle as older kubelets mount
   // it (the handle's folder below globalmount), pv-staging as current ones do (globalmount
@@ -158,10 +176,11 @@ TEST_F(VolumeHealthCheck, JudgesEveryBoundVolumeAttachedToThisNode) {
   VolData(kubelet_ + "/elsewhere/v2", "vol-linked-entry");
   VolumeFileSystem(kubelet_ + "/elsewhere/v2/globalmount/vol-linked-entry", 100, 100, 30, 30);
   fs::create_directory_symlink(kubelet_ + "/elsewhere/v2", root_ + "/driver-b/linked-entry");
-  // A block volume whose path exists, and one whose path does not.
+  // Block volumes: one whose default path exists, one with nothing on the node, and one laid
+  // out as the kubelet lays it out.
   fs::create_directories(DefaultPath("pv-block"));
+  BlockVolumeDevices("pv-block-device", "vol-block-device");
 
-  const std::string block = R"(, "volumeMode": "Block")";
   e2e::SimCluster sim(e2e::SimCluster::ScenarioFile("volumehealth.json"));
 
   const std::string notSupported = "Volume type not supported or missing .Spec.CSI data, storageClassName: ";
@@ -185,11 +204,14 @@ TEST_F(VolumeHealthCheck, JudgesEveryBoundVolumeAttachedToThisNode) {
       Line("Critical", "pv-empty-handle", "Volume handle not specified", DefaultPath("pv-empty-handle"), "va-12") +
       Line("Critical", "pv-linked-driver", missing, DefaultPath("pv-linked-driver"), "va-15") +
       Line("Unknown", "pv-block", notSupported + "longhorn", DefaultPath("pv-block"), "va-17", "", "Block") +
-      Line("Critical", "pv-block-missing", missing, DefaultPath("pv-block-missing"), "va-18", "", "Block") +
+      Line("Unknown", "pv-block-missing", notSupported + "longhorn", DefaultPath("pv-block-missing"), "va-18", "",
+           "Block") +
       Line("Unknown", "pvc-34b80e20-bd11-42b1-9da8-b90c08fec26a", notSupported + "local-path",
            DefaultPath("pvc-34b80e20-bd11-42b1-9da8-b90c08fec26a"), "va-20", "", "Filesystem", "", "default",
            "data-postgres-0") +
       Line("Critical", "pv-bare", missing, DefaultPath("pv-bare"), "va-21", "", "Filesystem", "ext4", "", "") +
+      Line("Unknown", "pv-block-device", notSupported + "longhorn-block", DefaultPath("pv-block-device"), "va-27", "",
+           "Block", "") +
       // OK lines come after the problems, whatever --includeOk says.
       Line("Ok", "pv-ok", "Volume usage is OK. Used disk 10.00%, Inodes: 10.00%", DefaultPath("pv-ok"), "va-01",
            "\n  - Usage: 10.00%, 0.00/0.00 GB\n  - Inodes: 10.00%, 90/100") +
@@ -240,7 +262,8 @@ TEST_F(VolumeHealthCheck, JudgesEveryBoundVolumeAttachedToThisNode) {
                                "pv-block-missing",
                                "pvc-edcbb6dc-c33a-4886-91c9-3b8ee1fdde32",
                                "pvc-34b80e20-bd11-42b1-9da8-b90c08fec26a",
-                               "pv-bare"})
+                               "pv-bare",
+                               "pv-block-device"})
       requests.push_back(std::string("/api/v1/persistentvolumes/") + volume);
     EXPECT_EQ(sim.RequestPaths(), requests);
   }

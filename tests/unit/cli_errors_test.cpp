@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/help.h"
+#include "cli/suggestions.h"
 #include "cli_test_tree.h"
 
 namespace {
@@ -62,6 +63,49 @@ TEST(CliErrors, ErrorBeforeASubcommandWordPointsToTheRootsHelp) {
     EXPECT_EQ(t.err, "Error: " + *error + "\nRun 'tool --help' for usage.\n");
     EXPECT_EQ(t.out, "");
     EXPECT_TRUE(t.log.empty());
+  }
+}
+
+TEST(CliErrors, AnUnknownCommandNamesTheWordAndWhatItMayHaveMeant) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+    std::string suggestions;  // the lines after "Did you mean this?"
+    std::string helpOf;
+  };
+  const Case cases[] = {
+      {{"inf"}, "unknown command \"inf\" for \"tool\"", "\tinfo\n", "tool"},
+      {{"-v", "grp", "plain"}, "unknown command \"grp\" for \"tool\"", "\tgroup\n", "tool"},
+      {{"group", "leef"}, "unknown command \"leef\" for \"tool group\"", "\tleaf\n", "tool group"},
+      {{"group", "--all", "PLAIN"}, "unknown command \"PLAIN\" for \"tool group\"", "\tplain\n", "tool group"},
+      {{"group", "p"}, "unknown command \"p\" for \"tool group\"", "\tplain\n", "tool group"},
+      {{"group", "plaf"}, "unknown command \"plaf\" for \"tool group\"", "\tleaf\n\tplain\n", "tool group"},
+      {{"group", "xyzzy", "-v"}, "unknown command \"xyzzy\" for \"tool group\"", "", "tool group"},
+      // Hidden commands are never offered.
+      {{"__complet"}, "unknown command \"__complet\" for \"tool\"", "", "tool"},
+      {{"completion", "bsh"},
+       "unknown command \"bsh\" for \"tool completion\"",
+       "\tbash\n\tfish\n\tzsh\n",
+       "tool completion"},
+  };
+  for (const auto& c : cases) {
+    CliTestTree t;
+    EXPECT_EQ(t.Execute(c.args).value_or(""), c.message);
+    std::string hint = c.suggestions.empty() ? "" : "\nDid you mean this?\n" + c.suggestions + "\n";
+    EXPECT_EQ(t.err, "Error: " + c.message + "\n" + hint + "Run '" + c.helpOf + " --help' for usage.\n");
+    EXPECT_EQ(t.out, "");
+    EXPECT_TRUE(t.log.empty());
+  }
+}
+
+TEST(CliErrors, EditDistanceCountsInsertionsDeletionsAndSubstitutionsWithoutCase) {
+  const std::tuple<const char*, const char*, size_t> cases[] = {
+      {"", "", 0},         {"", "pods", 4},   {"pod", "pods", 1},   {"pdos", "pods", 2}, {"kitten", "sitting", 3},
+      {"PODS", "pods", 0}, {"pod", "pvs", 2}, {"chek", "check", 1},
+  };
+  for (const auto& [a, b, distance] : cases) {
+    EXPECT_EQ(cli::EditDistance(a, b), distance) << a << " " << b;
+    EXPECT_EQ(cli::EditDistance(b, a), distance) << b << " " << a;
   }
 }
 

@@ -62,14 +62,16 @@ TEST(CliWalk, OptionPlacementValuesAndSubcommands) {
        "limit=31 node=n",
        ""},
       {{"group", "leaf", "--node=", "--zone", "", "--path", ""}, "pre leaf | run leaf | post leaf", "path=", ""},
-      // Plain words: a subcommand, positional arguments, or the end of the walk.
+      // Plain words: a subcommand, positional arguments, or, after a command that only
+      // groups others, an unknown command.
       {{"info", "group", "plain"}, "root-pre info | run info group,plain", "", ""},
-      {{"group", "nosuch", "plain"}, "", "", ""},
-      {{"nosuch"}, "", "", ""},
-      {{"-", "info"}, "", "", ""},
+      {{"group", "nosuch", "plain"}, "", "", "unknown command \"nosuch\" for \"tool group\""},
+      {{"nosuch"}, "", "", "unknown command \"nosuch\" for \"tool\""},
+      {{"-", "info"}, "", "", "unknown command \"-\" for \"tool\""},
       {{"info", "", "-"}, "root-pre info | run info ,-", "", ""},
       {{"group", "plain", "--", "-v", "--all"}, "pre plain | run plain -v,--all | post plain", "", ""},
-      {{"--", "info"}, "", "", ""},
+      {{"--", "info"}, "", "", "unknown command \"info\" for \"tool\""},
+      {{"group", "nosuch", "--help"}, "", "", ""},
   };
   for (const auto& c : cases) {
     CliTestTree t;

@@ -92,6 +92,42 @@ TEST(ApiResponse, ServerMessageIsCutAt2048BytesThenTrimmed) {
                 "\") has prevented the request from succeeding (get pods)");
 }
 
+TEST(ApiResponse, FailuresTellNotFoundAndForbiddenByTheirReasonElseTheirCode) {
+  struct Case {
+    long status;
+    std::optional<std::string> contentType;
+    std::string body;
+    std::string reason;
+    bool notFound, forbidden;
+  } cases[] = {
+      {404, kJson,
+       R"({"kind":"Status","apiVersion":"v1","metadata":{},"status":"Failure","message":"namespaces \"x\" not found",)"
+       R"("reason":"NotFound","details":{"name":"x","kind":"namespaces"},"code":404})",
+       "NotFound", true, false},
+      {404, kText, "404 page not found\n", "", true, false},
+      {404, kJson, R"({"kind":"Status","status":"Failure","message":"gone","reason":"Gone"})", "Gone", false, false},
+      {403, kJson, ReadFixture("api-errors/status-403-list-namespaces.json"), "Forbidden", false, true},
+      {403, kText, "Forbidden by proxy\n", "", false, true},
+      {410, kJson, R"({"kind":"Status","status":"Failure","message":"x","reason":"NotFound"})", "NotFound", true,
+       false},
+      {500, kJson, R"({"kind":"Status","status":"Failure","message":"x","reason":"InternalError"})", "InternalError",
+       false, false},
+      {401, kJson, ReadFixture("api-errors/status-401-unauthorized.json"), "Unauthorized", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.status);
+    try {
+      kube::CheckResponse({c.status, c.contentType, {}, c.body}, "namespaces x");
+      ADD_FAILURE() << "no error";
+    } catch (const kube::StatusError& e) {
+      EXPECT_EQ(e.Code(), c.status);
+      EXPECT_EQ(e.Reason(), c.reason);
+      EXPECT_EQ(e.IsNotFound(), c.notFound);
+      EXPECT_EQ(e.IsForbidden(), c.forbidden);
+    }
+  }
+}
+
 TEST(ApiResponse, SuccessesThatCannotBeDecoded) {
   EXPECT_EQ(ResponseError({200, "text/html", {}, "<html></html>"}), "serializer for text/html doesn't exist");
   EXPECT_EQ(ResponseError({200, "text/html; charset=utf-8", {}, "<html></html>"}),

@@ -5,8 +5,8 @@
 #include "fixtures.h"
 #include "kube/api/decode.h"
 #include "kube/api/objects.h"
+#include "kube/http/item_scanner.h"
 #include "support/error.h"
-#include "support/json_syntax.h"
 
 namespace {
 
@@ -18,11 +18,9 @@ using testing_files::ReadFixture;
 // A fixture list as the API server sends it: kubectl's "List" becomes "<Kind>List", a
 // single object becomes the one item of such a list.
 std::string AsServerList(std::string text, const std::string& kind) {
-  support::JsonOutline outline;
-  support::OutlineJson(text, "\"items\"", outline);
-  bool isList = false;
-  for (const auto& member : outline.members) isList |= member.key == "\"items\"";
-  if (!isList) return "{\"kind\":\"" + kind + "List\",\"apiVersion\":\"v1\",\"items\":[" + text + "]}";
+  kube::Envelope envelope;
+  kube::ReadEnvelope(text, envelope);
+  if (!envelope.itemsType) return "{\"kind\":\"" + kind + "List\",\"apiVersion\":\"v1\",\"items\":[" + text + "]}";
   for (const char* generic : {"\"kind\": \"List\"", "\"kind\":\"List\""}) {
     if (size_t at = text.find(generic); at != std::string::npos)
       text.replace(at, std::string(generic).size(), "\"kind\":\"" + kind + "List\"");

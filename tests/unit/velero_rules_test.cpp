@@ -68,6 +68,21 @@ TEST_F(VeleroRules, BackupPhaseTable) {
        "2024-02-29 10:14:59 +0000 UTC"},
       // Not started yet: no start time, no line.
       {Backup("New", {}, {}), true, "-"},
+      // The phases of Velero 1.12+ on the way to the end follow the same rule.
+      {Backup("WaitingForPluginOperations", {}, 25 * kHour), false,
+       "> VeleroBackup ns/b is Warning. Phase=WaitingForPluginOperations. Backup has started more than 24 hours ago, "
+       "started at: 2024-02-29 09:15:00 +0000 UTC"},
+      {Backup("WaitingForPluginOperationsPartiallyFailed", {}, 3 * 24 * kHour), false,
+       "> VeleroBackup ns/b is Warning. Phase=WaitingForPluginOperationsPartiallyFailed. Backup has started more than "
+       "24 hours ago, started at: 2024-02-27 10:15:00 +0000 UTC"},
+      {Backup("Finalizing", {}, 2 * kHour), true, "-"},
+      {Backup("FinalizingPartiallyFailed", {}, 24 * kHour + 1), false,
+       "> VeleroBackup ns/b is Warning. Phase=FinalizingPartiallyFailed. Backup has started more than 24 hours ago, "
+       "started at: 2024-02-29 10:14:59 +0000 UTC"},
+      {Backup("Queued", {}, {}), true, "-"},
+      {Backup("ReadyToStart", {}, 30 * kHour), false,
+       "> VeleroBackup ns/b is Warning. Phase=ReadyToStart. Backup has started more than 24 hours ago, started at: "
+       "2024-02-29 04:15:00 +0000 UTC"},
       {Backup("completed", -100 * kHour, {}), true, "-"},
       {Backup("", {}, {}), true, "-"},
   };

@@ -57,14 +57,20 @@ TEST(ReplicaCountRule, OrderOfCountsAndWarningCases) {
     EXPECT_EQ(Render(JudgeReplicaCounts(*c.rule, "o", "ns", c.desired, c.observed, c.includeOk)), c.want);
 }
 
+namespace {
+
+// A row of the condition tables of jobs and nodes.
+struct ConditionCase {
+  std::vector<kube::Condition> conditions;
+  bool includeOk;
+  std::optional<std::string> summary;  // none: no line
+  Status status = icinga2::STATUS_CRITICAL;
+};
+
+}  // namespace
+
 TEST(JobRule, ConditionTable) {
-  using C = kube::Condition;
-  struct Case {
-    std::vector<C> conditions;
-    bool includeOk;
-    std::optional<std::string> summary;  // none: no line
-    Status status = icinga2::STATUS_CRITICAL;
-  } cases[] = {
+  const ConditionCase cases[] = {
       {{{"Complete", "True", ""}}, false, std::nullopt},
       {{{"Complete", "True", ""}}, true, "Job is complete.", icinga2::STATUS_OK},
       {{}, true, "Job is complete.", icinga2::STATUS_OK},
@@ -80,6 +86,19 @@ TEST(JobRule, ConditionTable) {
       // An empty first entry leaves the text empty, so the next entry gets no separator.
       {{{"Failed", "True", ""}, {"Failed", "True", "b"}}, false, "Job is not complete: b"},
       {{{"Failed", "True", ""}}, false, "Job is not complete: "},
+      // The interim conditions Kubernetes 1.31+ writes ahead of Complete and Failed.
+      {{{"SuccessCriteriaMet", "True", "CompletionsReached"}, {"Complete", "True", "CompletionsReached"}},
+       true,
+       "Job is complete.",
+       icinga2::STATUS_OK},
+      {{{"SuccessCriteriaMet", "True", "SuccessPolicy"}}, false, std::nullopt},
+      {{{"SuccessCriteriaMet", "False", "X"}},
+       false,
+       "Job is not complete: unknown condition: SuccessCriteriaMet, status: False, reason: X"},
+      {{{"FailureTarget", "True", "BackoffLimitExceeded"}, {"Failed", "True", "BackoffLimitExceeded"}},
+       false,
+       "Job is not complete: unknown condition: FailureTarget, status: True, reason: BackoffLimitExceeded\n"
+       "BackoffLimitExceeded"},
   };
   for (const auto& c : cases) {
     auto line = JudgeJob(kube::Job{"j", c.conditions}, c.includeOk);
@@ -97,12 +116,7 @@ TEST(NodeRule, ConditionTable) {
                                   {"DiskPressure", "False", "KubeletHasNoDiskPressure"},
                                   {"PIDPressure", "False", "KubeletHasSufficientPID"},
                                   {"Ready", "True", "KubeletReady"}};
-  struct Case {
-    std::vector<C> conditions;
-    bool includeOk;
-    std::optional<std::string> summary;  // none: no line
-    Status status = icinga2::STATUS_CRITICAL;
-  } cases[] = {
+  const ConditionCase cases[] = {
       {healthy, false, std::nullopt},
       {healthy, true, "Node is ready", icinga2::STATUS_OK},
       {{}, true, "Node is ready", icinga2::STATUS_OK},
@@ -124,6 +138,19 @@ TEST(NodeRule, ConditionTable) {
       {{{"EtcdIsVoter", "True", ""}}, false, std::nullopt},
       {{{"EtcdIsVoter", "False", "NotVoter"}}, false, "Node is not ready: EtcdIsVoter=NotVoter"},
       {{{"DiskPressure", "", ""}}, false, "Node is not ready: DiskPressure="},
+      // The EKS node agent's conditions hold when healthy; bad, they get no line break of their own.
+      {{{"KernelReady", "True", "KernelIsReady"},
+        {"StorageReady", "True", "DiskIsReady"},
+        {"NetworkingReady", "True", "NetworkingIsReady"},
+        {"Ready", "True", "KubeletReady"}},
+       true,
+       "Node is ready",
+       icinga2::STATUS_OK},
+      {{{"NetworkingReady", "False", "IPAMDNotReady"}}, false, "Node is not ready: NetworkingReady=IPAMDNotReady"},
+      {{{"AcceleratedHardwareReady", "Unknown", "NotReporting"}, {"Ready", "False", "KubeletNotReady"}},
+       false,
+       "Node is not ready: AcceleratedHardwareReady=NotReporting\n\nReady=KubeletNotReady"},
+      {{{"StorageReady", "", ""}}, false, "Node is not ready: StorageReady="},
   };
   for (const auto& c : cases) {
     auto line = JudgeNode(kube::Node{"n1", c.conditions}, c.includeOk);

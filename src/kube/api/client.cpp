@@ -51,6 +51,21 @@ std::vector<T> List(Connection& connection, const ResourceType& type, const std:
   return reader->Finish();
 }
 
+// The requests made for each item, less those the client refuses: their own calls report
+// why, in turn.
+template <class Item, class MakeRequest>
+std::vector<ApiRequest> RequestsFor(const std::vector<Item>& items, MakeRequest makeRequest) {
+  std::vector<ApiRequest> requests;
+  requests.reserve(items.size());
+  for (const auto& item : items) {
+    try {
+      requests.push_back(makeRequest(item));
+    } catch (const support::Error&) {
+    }
+  }
+  return requests;
+}
+
 }  // namespace
 
 std::shared_ptr<Client> Client::Create(std::shared_ptr<const Config> config) {
@@ -61,6 +76,10 @@ Client::Client(std::shared_ptr<Connection> connection) : connection_(std::move(c
 
 std::vector<Namespace> Client::ListNamespaces() {
   return List<Namespace>(*connection_, resources::kNamespaces, "", "");
+}
+Namespace Client::GetNamespace(const std::string& name) {
+  ApiRequest request = GetRequest(resources::kNamespaces, name);
+  return DecodeObject<Namespace>(connection_->Get(request), request.resource);
 }
 std::vector<Pod> Client::ListPods(const std::string& ns) {
   return List<Pod>(*connection_, resources::kPods, ns, labelSelector_);
@@ -99,15 +118,13 @@ std::vector<PersistentVolume> Client::ListPersistentVolumes() {
 }
 
 Prefetch Client::PrefetchLists(NamespacedList kind, const std::vector<Namespace>& namespaces) {
-  std::vector<ApiRequest> requests;
-  requests.reserve(namespaces.size());
-  for (const auto& ns : namespaces) {
-    try {
-      requests.push_back(StreamedListRequest(kind, ns.name, labelSelector_));
-    } catch (const support::Error&) {
-      // A name the client refuses is reported by its own List call, in turn.
-    }
-  }
+  auto requests =
+      RequestsFor(namespaces, [&](const Namespace& ns) { return StreamedListRequest(kind, ns.name, labelSelector_); });
+  return Prefetch(connection_, connection_->Prefetch(std::move(requests)));
+}
+
+Prefetch Client::PrefetchNamespaces(const std::vector<std::string>& names) {
+  auto requests = RequestsFor(names, [](const std::string& name) { return GetRequest(resources::kNamespaces, name); });
   return Prefetch(connection_, connection_->Prefetch(std::move(requests)));
 }
 

@@ -37,6 +37,8 @@ class Client {
   void SetLabelSelector(std::string labelSelector) { labelSelector_ = std::move(labelSelector); }
 
   std::vector<Namespace> ListNamespaces();
+  // Throws StatusError (kube/http/api_response.h) when the API refuses or does not find it.
+  Namespace GetNamespace(const std::string& name);
   std::vector<Pod> ListPods(const std::string& ns);
   std::vector<DaemonSet> ListDaemonSets(const std::string& ns);
   std::vector<Deployment> ListDeployments(const std::string& ns);
@@ -53,6 +55,8 @@ class Client {
   // Sends the lists of kind for every namespace ahead of their use, up to 16 in flight;
   // the List call for each namespace then takes its answer, in namespace order.
   [[nodiscard]] Prefetch PrefetchLists(NamespacedList kind, const std::vector<Namespace>& namespaces);
+  // The same for the GetNamespace call of each name.
+  [[nodiscard]] Prefetch PrefetchNamespaces(const std::vector<std::string>& names);
 
   explicit Client(std::shared_ptr<Connection> connection);
 

@@ -107,6 +107,7 @@ template std::vector<PersistentVolume> DecodeList(const std::string&, const std:
 template std::vector<PersistentVolumeClaim> DecodeList(const std::string&, const std::string&);
 template std::vector<VeleroBackup> DecodeList(const std::string&, const std::string&);
 template std::vector<VeleroSchedule> DecodeList(const std::string&, const std::string&);
+template Namespace DecodeObject(const std::string&, const std::string&);
 template PersistentVolume DecodeObject(const std::string&, const std::string&);
 
 }  // namespace kube

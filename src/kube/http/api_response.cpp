@@ -52,13 +52,18 @@ std::string ServerMessage(const HttpResponse& response) {
   return std::string(TrimSpace(std::string_view(response.body).substr(0, kMaxServerMessageBytes)));
 }
 
-// The message of a Status body, empty when the body is no Status.
-std::optional<std::string> StatusMessage(const std::string& body) {
+struct FailureStatus {
+  std::string message;
+  std::string reason;
+};
+
+// The message and reason of a Status body, none when the body is no Status.
+std::optional<FailureStatus> ReadFailureStatus(const std::string& body) {
   Envelope envelope;
   if (ReadEnvelope(body, envelope)) return std::nullopt;
   if (envelope.kind != "Status" || (envelope.apiVersion && *envelope.apiVersion != "v1")) return std::nullopt;
   if (!envelope.status || envelope.status->empty()) return std::nullopt;
-  return envelope.message.value_or("");
+  return FailureStatus{envelope.message.value_or(""), envelope.reason.value_or("")};
 }
 
 // The text for a status answered without a Status body: "the server could not find the
@@ -123,6 +128,9 @@ std::string ContentTypeOrJson(const std::optional<std::string>& contentType) {
 
 }  // namespace
 
+StatusError::StatusError(const std::string& message, long code, std::string reason)
+    : support::Error(message), code_(code), reason_(std::move(reason)) {}
+
 bool StreamsToSink(long status, const std::optional<std::string>& contentType) {
   if (!IsSuccess(status)) return false;
   MediaType media = ParseMediaType(ContentTypeOrJson(contentType));
@@ -135,14 +143,16 @@ void CheckResponse(const HttpResponse& response, const std::string& resource) {
   MediaType media = ParseMediaType(contentType);
   if (!media.error.empty()) throw support::Error("Internal error occurred: " + media.error);
   if (media.type != "application/json") {
-    if (!success) throw support::Error(GenericResponseText(response.status, ServerMessage(response), resource));
+    if (!success)
+      throw StatusError(GenericResponseText(response.status, ServerMessage(response), resource), response.status, "");
     throw support::Error("serializer for " + contentType + " doesn't exist");
   }
   if (!success) {
+    auto status = ReadFailureStatus(response.body);
+    std::string reason = status ? status->reason : "";
     // A Status without a message would end the run with an empty line; its code speaks instead.
-    auto message = StatusMessage(response.body);
-    if (message && !message->empty()) throw support::Error(*message);
-    throw support::Error(GenericResponseText(response.status, ServerMessage(response), resource));
+    if (status && !status->message.empty()) throw StatusError(status->message, response.status, reason);
+    throw StatusError(GenericResponseText(response.status, ServerMessage(response), resource), response.status, reason);
   }
   if (response.body.empty() && response.streamedBytes == 0)
     throw support::Error(support::Sprintf("0-length response with status code: %ld and content type: %s",

@@ -65,7 +65,7 @@ void ItemScanner::ValueBegins(size_t depth, char first, uint64_t at) {
     topLevel_ = first;
   } else if (depth == 1 && topLevel_ == '{') {
     memberFirst_ = first;
-    if (key_ == "kind" || key_ == "apiVersion" || key_ == "status" || key_ == "message") {
+    if (key_ == "kind" || key_ == "apiVersion" || key_ == "status" || key_ == "message" || key_ == "reason") {
       StartCapture(Capture::Member, at);
     } else if (key_ == "items") {
       if (handler_ != nullptr) handler_->ItemsBegin();

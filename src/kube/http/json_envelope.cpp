@@ -108,6 +108,8 @@ void AddEnvelopeMember(const std::string& key, std::string_view value, Envelope&
     readString(envelope.status);
   } else if (key == "message") {
     readString(envelope.message);
+  } else if (key == "reason") {
+    readString(envelope.reason);
   } else if (key == "items") {
     envelope.itemsType = std::string(type);
   }

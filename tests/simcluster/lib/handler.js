@@ -91,7 +91,9 @@ function faultAnswer(fault, fixtures, path, user) {
     if (code === 429) return textAnswer(429, status.REASONS[429][1] + '\n');
     if (code === 404) return pageNotFound();
     const target = parseResourcePath(path);
-    if (code === 403 && target && target.kind) return jsonAnswer(403, status.forbiddenList(target.kind, target.namespace, user));
+    if (code === 403 && target && target.kind) {
+      return jsonAnswer(403, status.forbidden(target.kind, target.namespace, target.name, user));
+    }
   }
   const details = fault.details || (Object.keys(retryAfterSeconds).length ? retryAfterSeconds : undefined);
   return jsonAnswer(code, status.statusBody(code, fault.message, fault.reason, details));

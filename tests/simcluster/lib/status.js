@@ -38,17 +38,21 @@ function notFoundObject(kind, name) {
   return statusBody(404, `${resources.qualifiedResource(kind)} "${name}" not found`, 'NotFound', details);
 }
 
-// The RBAC denial for a list, worded like the authorizer.
-function forbiddenList(kind, namespace, user) {
-  const where = namespace === undefined ? 'at the cluster scope' : `in the namespace "${namespace}"`;
+// The RBAC denial of a list, or of a get when name is given, worded like the authorizer. The
+// API server reads a namespace's own path as a request in that namespace.
+function forbidden(kind, namespace, name, user) {
+  const scope = kind.resource === 'namespaces' && name !== undefined ? name : namespace;
+  const where = scope === undefined ? 'at the cluster scope' : `in the namespace "${scope}"`;
+  const subject = resources.qualifiedResource(kind) + (name === undefined ? '' : ` "${name}"`);
   const message =
-    `${resources.qualifiedResource(kind)} is forbidden: User "${user}" cannot list resource ` +
+    `${subject} is forbidden: User "${user}" cannot ${name === undefined ? 'list' : 'get'} resource ` +
     `"${kind.resource}" in API group "${kind.group}" ${where}`;
-  return statusBody(403, message, 'Forbidden', { ...(kind.group ? { group: kind.group } : {}), kind: kind.resource });
+  const details = { ...(name === undefined ? {} : { name }), ...(kind.group ? { group: kind.group } : {}), kind: kind.resource };
+  return statusBody(403, message, 'Forbidden', details);
 }
 
 // Go's http.Error and the mux's NotFound: plain text with a line feed.
 const PLAIN_TEXT = 'text/plain; charset=utf-8';
 const PAGE_NOT_FOUND = '404 page not found\n';
 
-module.exports = { REASONS, statusBody, notFoundObject, forbiddenList, PLAIN_TEXT, PAGE_NOT_FOUND };
+module.exports = { REASONS, statusBody, notFoundObject, forbidden, PLAIN_TEXT, PAGE_NOT_FOUND };
