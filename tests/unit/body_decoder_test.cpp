@@ -4,6 +4,7 @@
 #include "kube/http/body_decoder.h"
 
 #include <gtest/gtest.h>
+#include <isa-l/crc.h>
 #include <isa-l/igzip_lib.h>
 
 #include <string>
@@ -99,6 +100,35 @@ TEST(BodyDecoder, FaultsAndOtherCodings) {
       EXPECT_EQ(Decoded(c.encoding, c.body, piece), c.result)
           << c.encoding.value_or("(none)") << " in pieces of " << piece;
   }
+}
+
+// gzip headers with the optional fields, read as zlib read them.
+TEST(BodyDecoder, GzipHeadersAsZlibReadThem) {
+  const std::string text = R"({"kind":"PodList","items":[]})";
+  const std::string stream = Compress(text, IGZIP_GZIP_NO_HDR);  // deflate and the gzip trailer
+  auto gzip = [&](uint8_t method, uint8_t flags, const std::string& fields, int crcOffset) {
+    std::string header = std::string("\x1f\x8b") + char(method) + char(flags) + std::string(6, '\0') + fields;
+    if (flags & 0x02) {
+      uint32_t crc = crc32_gzip_refl(0, reinterpret_cast<const unsigned char*>(header.data()), header.size());
+      crc += crcOffset;
+      header += char(crc & 0xff);
+      header += char((crc >> 8) & 0xff);
+    }
+    return header + stream;
+  };
+  struct Case {
+    std::string body;
+    std::string result;
+  } cases[] = {
+      {gzip(8, 0x04 | 0x08 | 0x10, std::string("\x03\0abc", 5) + std::string("name\0comment\0", 13), 0), text},
+      {gzip(8, 0x02 | 0x08, std::string("n\0", 2), 0), text},
+      {gzip(8, 0x02 | 0x08, std::string("n\0", 2), 1), "fault: gzip: invalid header"},
+      {gzip(8, 0x20, "", 0), "fault: gzip: invalid header"},
+      {gzip(7, 0x20, "", 0), "fault: flate: corrupt input"},
+  };
+  for (const auto& c : cases)
+    for (size_t piece : {size_t{1}, size_t{3}, c.body.size()})
+      EXPECT_EQ(Decoded("gzip", c.body, piece), c.result) << "pieces of " << piece;
 }
 
 TEST(BodyDecoder, StopsWhenTheReaderHasEnough) {

@@ -9,7 +9,6 @@ namespace kube {
 namespace {
 
 // Go's texts for a gzip body that does not read.
-constexpr const char* kInvalidHeader = "gzip: invalid header";
 constexpr const char* kCorruptInput = "flate: corrupt input";
 // What libcurl, which inflated bodies before, said of bytes after the end: nothing.
 constexpr const char* kBytesAfterEnd = "";
@@ -30,20 +29,6 @@ std::string_view FirstCoding(std::string_view header) {
   header = header.substr(0, header.find(','));
   while (!header.empty() && blank(header.back())) header.remove_suffix(1);
   return header;
-}
-
-// zlib's automatic detection, on the stream's first two bytes: gzip, or else a zlib stream,
-// whose header is checked in zlib's order. Sets flag to ISA-L's wrapper, or returns the fault.
-std::optional<std::string> ChooseWrapper(uint8_t first, uint8_t second, uint32_t& flag) {
-  if (first == 0x1f && second == 0x8b) {
-    flag = ISAL_GZIP;
-    return std::nullopt;
-  }
-  if (((first << 8) | second) % 31 != 0) return kInvalidHeader;
-  // Not deflate, or a window past 32 KiB.
-  if ((first & 0x0f) != 8 || (first >> 4) > 7) return kCorruptInput;
-  flag = ISAL_ZLIB;
-  return std::nullopt;
 }
 
 // Where inflated bytes land before they are passed on; one per thread, as decoding runs on
@@ -77,18 +62,14 @@ std::optional<std::string> BodyDecoder::Decode(std::string_view bytes, const Out
   if (bytes.empty()) return std::nullopt;
   if (ended_) return kBytesAfterEnd;
   if (!inflate_) {
-    // The wrapper is told by two bytes, which may come one at a time.
-    if (!first_) {
-      first_ = static_cast<uint8_t>(bytes[0]);
-      bytes.remove_prefix(1);
-      if (bytes.empty()) return std::nullopt;
-    }
+    if (auto fault = header_.Take(bytes)) return fault;
+    if (!header_.Done()) return std::nullopt;
     // Not value-initialised: isal_inflate_init sets what it needs, and the 87 KiB of buffers
     // are not touched before they are used.
     inflate_.reset(new inflate_state);
     isal_inflate_init(inflate_.get());
-    if (auto fault = ChooseWrapper(*first_, static_cast<uint8_t>(bytes[0]), inflate_->crc_flag)) return fault;
-    if (auto fault = Inflate(std::string_view(reinterpret_cast<const char*>(&*first_), 1), out)) return fault;
+    inflate_->crc_flag = header_.Kind() == StreamHeader::Wrapper::Gzip ? ISAL_GZIP_NO_HDR_VER : ISAL_ZLIB_NO_HDR_VER;
+    if (bytes.empty()) return std::nullopt;
   }
   return Inflate(bytes, out);
 }
@@ -104,7 +85,6 @@ std::optional<std::string> BodyDecoder::Inflate(std::string_view bytes, const Ou
     uint32_t before = state.avail_in;
     int result = isal_inflate(&state);
     size_t produced = kOutputBytes - state.avail_out;
-    if (result == ISAL_INVALID_WRAPPER) return kInvalidHeader;
     if (result < 0 || result == ISAL_NEED_DICT) return kCorruptInput;
     if (produced > 0 && !out(std::string_view(reinterpret_cast<const char*>(buffer), produced))) return std::nullopt;
     if (state.block_state == ISAL_BLOCK_FINISH) {

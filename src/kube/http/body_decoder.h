@@ -1,14 +1,16 @@
 #pragma once
 // An answer's Content-Encoding undone as its bytes arrive. gzip (or x-gzip) is inflated with
-// ISA-L's streaming inflate, which also takes a zlib stream sent as gzip, as zlib's automatic
-// header detection does; identity, or no encoding, passes the bytes on as they are. A body
-// that stops short is not a fault here: its JSON then ends early.
+// ISA-L's streaming inflate after its header is read as zlib read it (StreamHeader, which
+// also takes a zlib stream sent as gzip); identity, or no encoding, passes the bytes on as
+// they are. A body that stops short is not a fault here: its JSON then ends early.
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "kube/http/stream_header.h"
 
 struct inflate_state;
 
@@ -35,7 +37,7 @@ class BodyDecoder {
   std::optional<std::string> Inflate(std::string_view bytes, const Out& out);
 
   Coding coding_;
-  std::optional<uint8_t> first_;  // of the compressed stream
+  StreamHeader header_;
   std::unique_ptr<inflate_state> inflate_;
   bool ended_ = false;  // the compressed stream is whole; nothing may follow
 };
