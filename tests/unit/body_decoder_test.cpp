@@ -85,6 +85,7 @@ TEST(BodyDecoder, FaultsAndOtherCodings) {
       // Nothing may follow the stream: libcurl said nothing of such bytes.
       {"gzip", gzip + "x", "fault: "},
       {"gzip", gzip + gzip, "fault: "},
+      {"gzip", Compress(text, IGZIP_ZLIB) + "x", "fault: "},
       // Codings the transport never asks for.
       {"deflate", Compress(text, IGZIP_ZLIB), "fault: flate: corrupt input"},
       {"br", "x", "fault: flate: corrupt input"},

@@ -89,7 +89,9 @@ std::optional<std::string> BodyDecoder::Inflate(std::string_view bytes, const Ou
     if (produced > 0 && !out(std::string_view(reinterpret_cast<const char*>(buffer), produced))) return std::nullopt;
     if (state.block_state == ISAL_BLOCK_FINISH) {
       ended_ = true;
-      return state.avail_in > 0 ? std::optional<std::string>(kBytesAfterEnd) : std::nullopt;
+      // Bytes read ahead into the bit buffer count as well as those not read.
+      bool after = state.avail_in > 0 || state.read_in_length >= 8;
+      return after ? std::optional<std::string>(kBytesAfterEnd) : std::nullopt;
     }
     // More output may wait only when the buffer filled up.
     if (state.avail_out > 0 && (state.avail_in == 0 || state.avail_in == before)) return std::nullopt;
