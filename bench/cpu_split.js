@@ -8,7 +8,7 @@ const fs = require('node:fs');
 const STAGES = [
   ['inflate', /libisal\.so|BodyDecoder/],
   ['scan', /JsonContainerEnd|ScanBlocks|ScanByte|ItemScanner|JsonScanner|GoScanner|NestedValueSyntaxError/],
-  ['decode', /libsimdjson\.so|simdjson::|JsonField|ObjectDecoder|ObjectReader|ListRead|ReadMetadata|ReadConditions|WorkQueue|kube::Decode/],
+  ['decode', /libsimdjson\.so|simdjson::|JsonField|ObjectDecoder|ObjectReader|ListRead|ReadMetadata|ReadConditions|kube::Decode/],
   ['judge', /commands::|icinga2::/],
   ['transport', /libcurl\.so|libssl\.so|libcrypto\.so|libnghttp2\.so|kube::Transport|kube::Connection/],
   ['memory', /memcpy|memmove|memset|malloc|_int_free|\bfree\b|operator new|operator delete/],

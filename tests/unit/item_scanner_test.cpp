@@ -88,9 +88,9 @@ TEST(ItemScanner, ListReaderDecodesPiecewiseAndReportsTheFirstFaultOfTheAnswer) 
   }
 }
 
-// A list past a MiB is read partly on the background thread: the items come back in the
-// order sent, and its faults in the order a whole-body decoder finds them.
-TEST(ItemScanner, LongListsComeBackInOrderFromTheSecondThread) {
+// A list of 2 MiB in pieces, many items crossing pieces: the items in the order sent, and its
+// faults in the order a whole-body decoder finds them.
+TEST(ItemScanner, LongListsReadInOrderWithTheirFirstFault) {
   auto pod = [](size_t i, const std::string& phase) {
     return R"({"metadata":{"name":"pod-)" + std::to_string(i) + R"(","labels":{"app":")" + std::string(300, 'x') +
            R"("}},"status":{"phase":)" + phase + "}}";

@@ -1,7 +1,5 @@
 #include "kube/api/decode.h"
 
-#include <iterator>
-
 #include "kube/api/decode_storage_networking.h"
 #include "kube/api/decode_velero.h"
 #include "kube/api/decode_workloads.h"
@@ -28,24 +26,11 @@ const ObjectKind& KindOf() {
 }  // namespace
 
 template <class T>
-struct ListReader<T>::TypedItems : Items {
-  std::vector<T> items;
-  void Reserve(size_t count) override { items.reserve(count); }
-  void* Add() override { return &items.emplace_back(); }
-};
-
-template <class T>
 ListReader<T>::ListReader(std::string resource) : ListReading(std::move(resource), KindOf<T>()) {}
 
 template <class T>
-std::unique_ptr<ListReading::Items> ListReader<T>::NewItems() const {
-  return std::make_unique<TypedItems>();
-}
-
-template <class T>
-void ListReader<T>::Take(Items& items) {
-  auto& taken = static_cast<TypedItems&>(items).items;
-  std::move(taken.begin(), taken.end(), std::back_inserter(items_));
+void* ListReader<T>::AddItem() {
+  return &items_.emplace_back();
 }
 
 template <class T>

@@ -3,7 +3,6 @@
 // support::Error worded as the client library words it: "couldn't get version/kind; json
 // parse error: unexpected end of JSON input", Go's "json: cannot unmarshal ..." naming the
 // field (with the object's namespace and name added), an answer of another kind.
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,9 +21,7 @@ class ListReader : public ListReading {
   std::vector<T> Finish();
 
  private:
-  struct TypedItems;
-  std::unique_ptr<Items> NewItems() const override;
-  void Take(Items& items) override;
+  void* AddItem() override;
   void ClearItems() override;
 
   std::vector<T> items_;

@@ -1,6 +1,9 @@
 #include "kube/http/item_scanner.h"
 
 #include <algorithm>
+#include <utility>
+
+#include "kube/http/api_response.h"
 
 namespace kube {
 
@@ -49,10 +52,12 @@ void ItemScanner::CaptureUpTo(uint64_t end) {
 }
 
 std::string_view ItemScanner::EndCapture(uint64_t end) {
-  capture_ = Capture::None;
-  // Begun in this piece: nothing is copied.
-  if (captured_.empty()) return piece_.substr(captureFrom_ - pieceStart_, end - captureFrom_);
+  Capture capture = std::exchange(capture_, Capture::None);
+  // Begun in this piece: nothing is copied, unless an element's padding would not be there.
+  bool padded = capture != Capture::Item || end + kBodyPadding <= pieceStart_ + piece_.size();
+  if (captured_.empty() && padded) return piece_.substr(captureFrom_ - pieceStart_, end - captureFrom_);
   CaptureUpTo(end);
+  if (capture == Capture::Item) captured_.reserve(captured_.size() + kBodyPadding);
   return captured_;
 }
 

@@ -26,7 +26,7 @@ class ItemScanner : private support::JsonObserver {
     virtual void ItemsBegin() = 0;
     // One element, cut out whole but, when it is an object or array, not checked: the first
     // element in which ItemSyntaxError finds a fault ends the answer's syntax there, before
-    // any fault Finish reports. text lasts until the call returns.
+    // any fault Finish reports. kBodyPadding readable bytes follow it (for simdjson).
     virtual void Item(std::string_view text) = 0;
   };
 
