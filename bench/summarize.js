@@ -1,9 +1,10 @@
 'use strict';
 // Turns bench/run's samples into the table: medians per scenario and program.
-// Usage: node bench/summarize.js SAMPLES.tsv OUT.json OUT.md LATENCY_MS CORES LOAD
+// Usage: node bench/summarize.js SAMPLES.tsv OUT.json OUT.md LATENCY_MS CACHED CORES LOAD
 const fs = require('node:fs');
 
-const [samplesFile, jsonFile, mdFile, latencyMs, cores, load] = process.argv.slice(2);
+const [samplesFile, jsonFile, mdFile, latencyMs, cached, cores, load] = process.argv.slice(2);
+const cachedAnswers = cached === 'true';
 
 function median(values) {
   const sorted = [...values].sort((a, b) => a - b);
@@ -88,12 +89,15 @@ for (const [scenario, { total, stages }] of splits) {
   }
 }
 
-const context = { latencyMs: Number(latencyMs), cores: Number(cores), loadBefore: load };
+const context = { latencyMs: Number(latencyMs), cachedAnswers, cores: Number(cores), loadBefore: load };
 fs.writeFileSync(jsonFile, JSON.stringify({ context, rows, split }, null, 2) + '\n');
 
 const md = [
-  `Latency ${latencyMs} ms per answer, ${cores} cores, load average before the run ${load}. Medians; wall / floor is`,
-  'the wall time over the bare transport floor of the same scenario.',
+  `Latency ${latencyMs} ms per answer, ${cores} cores, load average before the run ${load}.`,
+  cachedAnswers
+    ? 'The server served the answers it built in the warm-up from memory (the clients are timed).'
+    : 'The server built and compressed every answer anew (the server is timed as well).',
+  'Medians; wall / floor is the wall time over the bare transport floor of the same scenario.',
   '',
   '| scenario | program | wall s | wall / floor | CPU s | CPU / floor | server CPU s | peak RSS MiB | requests | JSON MiB | sent MiB |',
   '|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|',

@@ -32,6 +32,12 @@ function responseHeaders(answer, gzip) {
   return headers;
 }
 
+// Kept on the answer: one the server holds in memory is compressed once.
+function gzipped(answer) {
+  answer.gzipped ??= zlib.gzipSync(answer.body, { level: 1 });
+  return answer.gzipped;
+}
+
 class Exchange {
   constructor(tlsSocket, method, url, headers, httpVersion) {
     this.tlsSocket = tlsSocket;
@@ -52,7 +58,7 @@ class Exchange {
   // last bytes in an answer that ends well, 'trailing' sends a byte after it. Returns the
   // body's size as sent.
   respond(answer, { gzip, spoil, cut }) {
-    let body = gzip ? zlib.gzipSync(answer.body, { level: 1 }) : answer.body;
+    let body = gzip ? gzipped(answer) : answer.body;
     if (gzip && spoil === 'corrupt') {
       body = Buffer.from(body);
       for (let i = 10; i < body.length - 8; i += 3) body[i] ^= 0x5a;
