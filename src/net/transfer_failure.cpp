@@ -141,8 +141,6 @@ std::string Describe(const TransferFacts& facts, bool& connectionLost) {
       return "stopped after 10 redirects";
     case CURLE_UNSUPPORTED_PROTOCOL:
       return "unsupported protocol scheme " + support::GoQuote(facts.scheme);
-    case CURLE_BAD_CONTENT_ENCODING:
-      return Contains(facts.curlMessage, "header") ? "gzip: invalid header" : "flate: corrupt input";
     case CURLE_WRITE_ERROR:
       return facts.curlMessage;
     default:

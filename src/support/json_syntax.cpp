@@ -75,11 +75,13 @@ size_t SkipPlainStringBytes(std::string_view text, size_t i) {
   return i;
 }
 
-}  // namespace
-
-class JsonScanner::Impl {
+// Go's scanner (encoding/json/scanner.go) over bytes fed piecewise.
+class GoScanner {
  public:
-  Impl(JsonObserver* observer, size_t observedDepth) : observer_(observer), observedDepth_(observedDepth) {}
+  GoScanner(JsonObserver* observer, size_t observedDepth) : observer_(observer), observedDepth_(observedDepth) {}
+
+  // The value to come sits inside depth arrays.
+  void Enclose(size_t depth) { stack_.assign(depth, Container::ArrayValue); }
 
   bool Feed(std::string_view bytes) {
     size_t n = bytes.size();
@@ -96,9 +98,22 @@ class JsonScanner::Impl {
         }
       }
       Step(c, base_ + i);
+      if (handedOver_) {
+        base_ += i + 1;
+        return true;
+      }
     }
     base_ += n;
     return !error_;
+  }
+
+  uint64_t Offset() const { return base_; }
+  void HandOver() { handedOver_ = true; }
+
+  void ResumeAfter(uint64_t end) {
+    handedOver_ = false;
+    Pop(end - 1);
+    base_ = end;
   }
 
   std::optional<std::string> Finish() {
@@ -109,6 +124,15 @@ class JsonScanner::Impl {
     Step(' ', base_);
     if (error_) return error_;
     if (endTop_) return std::nullopt;
+    return "unexpected end of JSON input";
+  }
+
+  // Finish for a value enclosed depth deep: it must have ended.
+  std::optional<std::string> FinishNested(size_t depth) {
+    if (error_) return error_;
+    Step(' ', base_);
+    if (error_) return error_;
+    if (stack_.size() == depth && state_ == State::EndValue) return std::nullopt;
     return "unexpected end of JSON input";
   }
 
@@ -378,6 +402,13 @@ class JsonScanner::Impl {
   bool endTop_ = false;
   std::optional<std::string> error_;
   bool stringIsKey_ = false;
+  bool handedOver_ = false;
+};
+
+}  // namespace
+
+class JsonScanner::Impl : public GoScanner {
+  using GoScanner::GoScanner;
 };
 
 JsonScanner::JsonScanner(JsonObserver* observer, size_t observedDepth)
@@ -385,6 +416,16 @@ JsonScanner::JsonScanner(JsonObserver* observer, size_t observedDepth)
 JsonScanner::~JsonScanner() = default;
 bool JsonScanner::Feed(std::string_view bytes) { return impl_->Feed(bytes); }
 std::optional<std::string> JsonScanner::Finish() { return impl_->Finish(); }
+uint64_t JsonScanner::Offset() const { return impl_->Offset(); }
+void JsonScanner::HandOver() { impl_->HandOver(); }
+void JsonScanner::ResumeAfter(uint64_t end) { impl_->ResumeAfter(end); }
+
+std::optional<std::string> NestedValueSyntaxError(std::string_view text, size_t depth) {
+  GoScanner scanner(nullptr, 0);
+  scanner.Enclose(depth);
+  scanner.Feed(text);
+  return scanner.FinishNested(depth);
+}
 
 std::optional<std::string> JsonSyntaxError(std::string_view text) {
   JsonScanner scanner;

@@ -26,6 +26,11 @@ class JsonObserver {
   virtual void KeyEnds(uint64_t end) = 0;
 };
 
+// Go's error for a document that ends with text, where text begins a value that sits depth
+// containers deep (they count towards the nesting limit): nothing when text is that value,
+// whole and well-formed; else the fault inside it, or the one at the document's end.
+std::optional<std::string> NestedValueSyntaxError(std::string_view text, size_t depth);
+
 // JsonSyntaxError over bytes that arrive piecewise, telling observer about values down to
 // observedDepth as they begin and end.
 class JsonScanner {
@@ -36,9 +41,18 @@ class JsonScanner {
   JsonScanner& operator=(const JsonScanner&) = delete;
 
   // Checks the next bytes; false once they are malformed (later bytes are then ignored).
+  // Stops early after a value the observer hands over.
   bool Feed(std::string_view bytes);
   // After the last bytes: Go's error text, or nothing when they made one well-formed value.
   std::optional<std::string> Finish();
+  // The bytes taken so far: all that was fed, unless Feed stopped at a hand-over.
+  uint64_t Offset() const;
+
+  // From the observer's ValueBegins of an object or array: Feed stops right after its first
+  // byte, and another check takes the value over...
+  void HandOver();
+  // ...until it has found the value whole and well-formed, ending before offset end.
+  void ResumeAfter(uint64_t end);
 
  private:
   class Impl;

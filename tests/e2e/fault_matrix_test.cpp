@@ -110,6 +110,12 @@ const std::vector<Row>& Rows() {
        nullptr, 2, kBodyRead + "unexpected EOF\n"},
       {"gzip stream cut short", Fault(R"("gzip": true, "truncateAt": 40)"), "nodes", nullptr, 2, kStreamCut},
       {"gzip stream corrupt", Fault(R"("gzip": "corrupt")"), "nodes", nullptr, 2, kBodyRead + "flate: corrupt input\n"},
+      {"gzip stream short in an answer that ends well", Fault(R"("gzip": "short")"), "nodes", nullptr, 2,
+       "couldn't get version/kind; json parse error: unexpected end of JSON input\n"},
+      // libcurl, which inflated answers before, named no cause here.
+      {"a byte after the gzip stream", Fault(R"("gzip": "trailing")"), "nodes", nullptr, 2, kBodyRead + "\n"},
+      {"JSON announced as gzip", Fault(R"("headers": {"Content-Encoding": "gzip"})"), "nodes", nullptr, 2,
+       kBodyRead + "gzip: invalid header\n"},
       // The client's own limits are minutes long; the run's time limit ends these waits.
       {"a server that stalls before the headers",
        Fault(R"("delayMs": 600000)"),

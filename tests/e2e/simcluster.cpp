@@ -80,6 +80,8 @@ SimRequest ParseRequest(simdjson::ondemand::object o) {
   r.status = IntField(o, "status");
   bool gzip = false;
   if (o["gzip"].get_bool().get(gzip) == simdjson::SUCCESS) r.gzip = gzip;
+  bool cached = false;
+  if (o["cached"].get_bool().get(cached) == simdjson::SUCCESS) r.cached = cached;
   r.fault = IntField(o, "fault");
   return r;
 }

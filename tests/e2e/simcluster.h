@@ -31,7 +31,8 @@ struct SimRequest {
   std::vector<std::string> headerNames;
   int status = 0;  // 0 when the connection was reset instead
   bool gzip = false;
-  int fault = -1;  // index of the scenario fault that took the request, -1 for none
+  bool cached = false;  // served from memory (scenario server.cacheAnswers)
+  int fault = -1;       // index of the scenario fault that took the request, -1 for none
 };
 
 struct SimClusterOptions {

@@ -320,12 +320,47 @@ TEST(SimClusterServer, ScaleModeAddsGeneratedNamespacesAfterTheListedOnes) {
   EXPECT_TRUE(Contains(Curl(sim, "/api/v1/namespaces/first/pods").body, R"("items":[]})")) << "listed: empty";
 }
 
+// With server.cacheAnswers a benchmark times the clients, not the server: an answer is built
+// once per URL and served again from memory, the same bytes plain or gzipped. What a fault takes
+// or authentication refuses is neither kept nor served from memory.
+TEST(SimClusterServer, CachedAnswersGoOnlyToAuthenticatedRequestsNoFaultTakes) {
+  e2e::SimCluster sim(R"({"server": {"gzipThreshold": 2000, "cacheAnswers": true}, "namespaces": ["default"],
+      "objects": {"default": {"pods": [{"ref": "pods/podlist-kube-system-running-succeeded.json"}]}},
+      "faults": [{"path": "/api/v1/namespaces/default/pods", "status": 500, "times": 1}]})");
+  const std::string pods = "/api/v1/namespaces/default/pods";
+  EXPECT_EQ(Curl(sim, pods).status, 500);
+  auto built = Curl(sim, pods);
+  ASSERT_EQ(built.status, 200);
+  auto gzipped = Curl(sim, pods, {"--compressed", "-H", "Accept-Encoding: gzip"});
+  EXPECT_EQ(gzipped.headers["content-encoding"], "gzip");
+  EXPECT_EQ(gzipped.body, built.body);
+  EXPECT_EQ(Curl(sim, pods).body, built.body);
+  EXPECT_EQ(Curl(sim, pods, {}, /*token=*/false).status, 401);
+  EXPECT_EQ(Curl(sim, pods + "?labelSelector=k8s-app%3Dnone").status, 200);
+
+  auto log = sim.Requests();
+  ASSERT_EQ(log.size(), 6u);
+  std::vector<bool> cached;
+  for (const auto& r : log) cached.push_back(r.cached);
+  EXPECT_EQ(cached, (std::vector<bool>{false, false, true, true, false, false}));
+}
+
 TEST(SimClusterServer, BadScenarioStopsTheStartWithItsReason) {
-  try {
-    e2e::SimCluster sim(R"({"namespaces": ["default"], "objetcs": {}})");
-    FAIL() << "the server started";
-  } catch (const std::exception& e) {
-    EXPECT_TRUE(Contains(e.what(), R"(scenario: unknown key "objetcs")")) << e.what();
+  struct Case {
+    const char* scenario;
+    const char* reason;
+  };
+  for (const auto& c : std::vector<Case>{
+           {R"({"namespaces": ["default"], "objetcs": {}})", R"(scenario: unknown key "objetcs")"},
+           {R"({"server": {"cacheAnswers": "yes"}})", "server.cacheAnswers must be true or false"},
+       }) {
+    SCOPED_TRACE(c.scenario);
+    try {
+      e2e::SimCluster sim(c.scenario);
+      FAIL() << "the server started";
+    } catch (const std::exception& e) {
+      EXPECT_TRUE(Contains(e.what(), c.reason)) << e.what();
+    }
   }
 }
 

@@ -88,4 +88,42 @@ TEST(ItemScanner, ListReaderDecodesPiecewiseAndReportsTheFirstFaultOfTheAnswer) 
   }
 }
 
+// A list of 2 MiB in pieces, many items crossing pieces: the items in the order sent, and its
+// faults in the order a whole-body decoder finds them.
+TEST(ItemScanner, LongListsReadInOrderWithTheirFirstFault) {
+  auto pod = [](size_t i, const std::string& phase) {
+    return R"({"metadata":{"name":"pod-)" + std::to_string(i) + R"(","labels":{"app":")" + std::string(300, 'x') +
+           R"("}},"status":{"phase":)" + phase + "}}";
+  };
+  auto list = [&](size_t count, size_t odd, const std::string& oddPhase, const std::string& tail) {
+    std::string body = R"({"kind":"PodList","items":[)";
+    for (size_t i = 0; i < count; ++i) body += (i ? "," : "") + pod(i, i == odd ? oddPhase : "\"Running\"");
+    return body + "]" + tail + "}";
+  };
+  auto read = [](const std::string& body) {
+    kube::ListReader<kube::Pod> reader("pods");
+    for (size_t at = 0; at < body.size(); at += 7000) reader.Write(std::string_view(body).substr(at, 7000));
+    try {
+      std::string names;
+      for (const auto& pod : reader.Finish()) names += pod.name.substr(4) + ",";
+      return names;
+    } catch (const support::Error& e) {
+      return std::string(e.what());
+    }
+  };
+  const size_t count = 5000;  // about 2 MiB
+  std::string expected;
+  for (size_t i = 0; i < count; ++i) expected += std::to_string(i) + ",";
+  EXPECT_EQ(read(list(count, count, "", "")), expected);
+  EXPECT_EQ(read(list(count, count - 2, "7", "")),
+            "json: cannot unmarshal number into Go struct field PodStatus.items.status.phase of type v1.PodPhase (Pod "
+            "\"pod-4998\")");
+  // A syntax error late in the list comes before a bad item early in it.
+  std::string late = list(count, 3, "7", "");
+  late.insert(late.size() - 200, "\x01");
+  EXPECT_EQ(read(late), "couldn't get version/kind; json parse error: invalid character '\\x01' in string literal");
+  // A later "items" replaces the long one, and its faults.
+  EXPECT_EQ(read(list(count, 3, "7", R"(,"items":[])")), "");
+}
+
 }  // namespace

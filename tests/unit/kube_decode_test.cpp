@@ -321,4 +321,39 @@ TEST(DecodeErrors, MalformedDocumentsUseGoParserText) {
             "couldn't get version/kind; json parse error: invalid character ']' in literal true (expecting 'e')");
 }
 
+// Items are read from simdjson's DOM where the DOM parser takes them; what it refuses (and
+// Go accepts), or what its numbers cannot say, is read as it was before, on demand.
+TEST(DecodeErrors, WhatTheDomParserRefusesReadsAsBefore) {
+  auto names = [](const std::string& item) {
+    std::string body = R"({"kind":"NodeList","apiVersion":"v1","items":[)" + item + "]}";
+    try {
+      std::string out;
+      for (const auto& node : DecodeList<kube::Node>(body, "nodes")) out += node.name + ";";
+      return out;
+    } catch (const support::Error& e) {
+      return std::string(e.what());
+    }
+  };
+  const std::string deep = std::string(2000, '[') + std::string(2000, ']');
+  struct Case {
+    std::string item;
+    std::string result;  // the names read, or the error
+  } cases[] = {
+      {R"({"metadata":{"name":"a","annotations":{"x":"\ud800"}}})", "a;"},
+      {R"({"metadata":{"name":"\ud800x"}})",
+       "couldn't decode the answer: Problem while parsing a string (item 1 of the NodeList)"},
+      {R"({"metadata":{"name":"a"},"spec":{"x":123456789012345678901234567890,"y":1e400}})", "a;"},
+      {R"({"metadata":{"name":"a"},"spec":{"x":)" + deep + "}}", "a;"},
+      {R"({"metadata":{"name":"a"},"status":{"conditions":[{"type":"Ready","reason":)" + deep + "}]}}",
+       "json: cannot unmarshal array into Go struct field NodeCondition.items.status.conditions.reason of type "
+       "string (Node \"a\")"},
+      {"{\"metadata\":{\"name\":\"a\",\"labels\":{\"x\":\"\xff\"}}}",
+       "couldn't decode the answer: The input is not valid UTF-8"},
+      {R"({"metadata":{"name":"a","labels":{"x":")" + std::string(40000, 'y') + R"("}}})", "a;"},
+      {R"({"metadata":{"name":"a","name":"b"}})", "b;"},
+      {R"({"meta\u0064ata":{"n\u0061me":"esc"}})", "esc;"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(names(c.item), c.result) << c.item.substr(0, 80);
+}
+
 }  // namespace

@@ -69,31 +69,109 @@ bool JsonField::Fail(simdjson::error_code error) {
   return true;
 }
 
+void JsonField::ForEachKey(GoField field, bool keysAreFields, Visit visit) {
+  if (!Expect(json_type::object, field)) return;
+  if (dom_) {
+    for (auto [key, element] : simdjson::dom::object(element_.get_object().value_unsafe())) {
+      JsonField child(element, keysAreFields ? this : parent_, keysAreFields ? key : name_, errors_);
+      visit.call(visit.fn, key, child);
+    }
+    return;
+  }
+  simdjson::ondemand::object object;
+  if (Fail(value_.get_object().get(object))) return;
+  for (auto member : object) {
+    std::string_view key;
+    simdjson::ondemand::value value;
+    if (Fail(member.unescaped_key().get(key)) || Fail(member.value().get(value))) return;
+    JsonField child(value, keysAreFields ? this : parent_, keysAreFields ? key : name_, errors_);
+    visit.call(visit.fn, key, child);
+  }
+}
+
+void JsonField::ForEachElement(GoField field, Visit visit) {
+  if (!Expect(json_type::array, field)) return;
+  if (dom_) {
+    for (simdjson::dom::element element : simdjson::dom::array(element_.get_array().value_unsafe())) {
+      JsonField child(element, parent_, name_, errors_);
+      visit.call(visit.fn, {}, child);
+    }
+    return;
+  }
+  simdjson::ondemand::array array;
+  if (Fail(value_.get_array().get(array))) return;
+  for (auto element : array) {
+    simdjson::ondemand::value value;
+    if (Fail(element.get(value))) return;
+    JsonField child(value, parent_, name_, errors_);
+    visit.call(visit.fn, {}, child);
+  }
+}
+
+std::optional<json_type> JsonField::Type() {
+  if (!dom_) {
+    json_type type{};
+    if (Fail(value_.type().get(type))) return std::nullopt;
+    return type;
+  }
+  switch (element_.type()) {
+    case simdjson::dom::element_type::ARRAY:
+      return json_type::array;
+    case simdjson::dom::element_type::OBJECT:
+      return json_type::object;
+    case simdjson::dom::element_type::STRING:
+      return json_type::string;
+    case simdjson::dom::element_type::BOOL:
+      return json_type::boolean;
+    case simdjson::dom::element_type::NULL_VALUE:
+      return json_type::null;
+    default:
+      return json_type::number;
+  }
+}
+
 bool JsonField::Expect(json_type wanted, GoField field) {
-  json_type type{};
-  if (Fail(value_.type().get(type))) return false;
-  if (type == wanted) return true;
-  if (type != json_type::null) TypeError(TypeName(type), field);
+  auto type = Type();
+  if (!type) return false;
+  if (*type == wanted) return true;
+  if (*type != json_type::null) TypeError(TypeName(*type), field);
   return false;
 }
 
 bool JsonField::IsNull() {
+  if (dom_) return element_.is_null();
   json_type type{};
   return value_.type().get(type) == simdjson::SUCCESS && type == json_type::null;
 }
 
 std::optional<std::string_view> JsonField::String(GoField field) {
   std::string_view text;
-  if (!Expect(json_type::string, field) || Fail(value_.get_string().get(text))) return std::nullopt;
+  if (!Expect(json_type::string, field)) return std::nullopt;
+  if (dom_) return element_.get_string().value_unsafe();
+  if (Fail(value_.get_string().get(text))) return std::nullopt;
   return text;
 }
 
 template <class Int>
 std::optional<Int> JsonField::Integer(GoField field) {
   if (!Expect(json_type::number, field)) return std::nullopt;
-  std::string_view literal = TrimRight(value_.raw_json_token());
+  std::string literal;
+  if (!dom_) {
+    literal = TrimRight(value_.raw_json_token());
+  } else if (element_.is_int64()) {
+    int64_t value = element_.get_int64().value_unsafe();
+    if (value >= std::numeric_limits<Int>::min() && value <= std::numeric_limits<Int>::max())
+      return static_cast<Int>(value);
+    // An integer's text is its value's: JSON allows no leading zeros or plus ("-0" fits).
+    literal = std::to_string(value);
+  } else if (element_.is_uint64()) {
+    literal = std::to_string(element_.get_uint64().value_unsafe());
+  } else {
+    errors_.NeedText();
+    return std::nullopt;
+  }
   if (auto n = ParseInteger<Int>(literal)) return n;
-  TypeError("number " + std::string(literal), field);
+  TypeError("number " + literal, field);
   return std::nullopt;
 }
 
@@ -121,7 +199,12 @@ void JsonField::Read(int64_t& out, const char* goStruct) {
 
 void JsonField::Read(bool& out, const char* goStruct) {
   bool value = false;
-  if (Expect(json_type::boolean, {goStruct, "bool"}) && !Fail(value_.get_bool().get(value))) out = value;
+  if (!Expect(json_type::boolean, {goStruct, "bool"})) return;
+  if (dom_) {
+    out = element_.get_bool().value_unsafe();
+  } else if (!Fail(value_.get_bool().get(value))) {
+    out = value;
+  }
 }
 
 void JsonField::Read(std::optional<support::Timestamp>& out, const char* goStruct) {

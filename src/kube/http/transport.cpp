@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "kube/http/api_response.h"
+#include "kube/http/body_decoder.h"
 #include "net/address.h"
 #include "net/header_field.h"
 #include "net/tls_observer.h"
@@ -37,14 +38,18 @@ struct Transport::Exchange {
   net::CurlList connectTo;
   std::shared_ptr<net::TlsObservation> tls = std::make_shared<net::TlsObservation>();
   char errorBuffer[CURL_ERROR_SIZE] = {};
+  bool acceptsGzip = false;  // asked for gzip, so undoes the Content-Encoding
   // The answer as it arrives; a new header block (after a redirect) starts it afresh.
   long status = 0;
   bool headersComplete = false;
   std::optional<std::string> contentType;
+  std::optional<std::string> contentEncoding;
   std::optional<std::string> retryAfter;
   std::string body;
   bool bodyStarted = false;
   bool streaming = false;  // the body goes to request.sink
+  std::unique_ptr<BodyDecoder> decoder;
+  std::optional<std::string> decodeFault;
   size_t streamedBytes = 0;
   bool tooLarge = false;
   // The end.
@@ -60,6 +65,7 @@ struct Transport::Exchange {
       exchange->status = space == std::string_view::npos ? 0 : std::strtol(line.data() + space + 1, nullptr, 10);
       exchange->headersComplete = false;
       exchange->contentType.reset();
+      exchange->contentEncoding.reset();
       exchange->retryAfter.reset();
       exchange->body.clear();
       exchange->bodyStarted = false;
@@ -68,36 +74,48 @@ struct Transport::Exchange {
     } else if (auto field = net::ParseHeaderField(line)) {
       if (net::HeaderNameIs(field->name, "content-type") && !exchange->contentType)
         exchange->contentType = std::string(field->value);
+      if (net::HeaderNameIs(field->name, "content-encoding") && !exchange->contentEncoding)
+        exchange->contentEncoding = std::string(field->value);
       if (net::HeaderNameIs(field->name, "retry-after") && !exchange->retryAfter)
         exchange->retryAfter = std::string(field->value);
     }
     return size * count;
   }
 
+  // libcurl hands over the body as sent; it is decoded here, as it arrives.
   static size_t OnBody(char* data, size_t size, size_t count, void* user) {
     auto* exchange = static_cast<Exchange*>(user);
     size_t n = size * count;
     if (!exchange->bodyStarted) {
       exchange->bodyStarted = true;
       exchange->streaming = exchange->request.sink && StreamsToSink(exchange->status, exchange->contentType);
+      exchange->decoder =
+          std::make_unique<BodyDecoder>(exchange->acceptsGzip ? exchange->contentEncoding : std::nullopt);
     }
-    if ((exchange->streaming ? exchange->streamedBytes : exchange->body.size()) + n > kMaxBodyBytes) {
-      exchange->tooLarge = true;
-      return 0;
+    exchange->decodeFault = exchange->decoder->Decode(
+        std::string_view(data, n), [exchange](std::string_view piece) { return exchange->Take(piece); });
+    return exchange->decodeFault || exchange->tooLarge ? 0 : n;
+  }
+
+  // The next decoded bytes of the body; false once they are too many.
+  bool Take(std::string_view piece) {
+    if ((streaming ? streamedBytes : body.size()) + piece.size() > kMaxBodyBytes) {
+      tooLarge = true;
+      return false;
     }
-    if (exchange->streaming) {
-      exchange->streamedBytes += n;
-      exchange->request.sink->Write(std::string_view(data, n));
-      return n;
+    if (streaming) {
+      streamedBytes += piece.size();
+      request.sink->Write(piece);
+      return true;
     }
-    if (exchange->body.empty()) {
+    if (body.empty()) {
       curl_off_t length = -1;
-      curl_easy_getinfo(exchange->easy.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+      curl_easy_getinfo(easy.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
       if (length > 0 && static_cast<size_t>(length) <= kMaxBodyBytes)
-        exchange->body.reserve(static_cast<size_t>(length) + kBodyPadding);
+        body.reserve(static_cast<size_t>(length) + kBodyPadding);
     }
-    exchange->body.append(data, n);
-    return n;
+    body.append(piece);
+    return true;
   }
 
   // The final answer's headers are in: a failure from here on is a failure to read the body.
@@ -147,7 +165,10 @@ void Transport::Configure(Exchange& ex) {
   curl_easy_setopt(h, CURLOPT_TCP_KEEPIDLE, kKeepAliveSeconds);
   curl_easy_setopt(h, CURLOPT_TCP_KEEPINTVL, kKeepAliveSeconds);
   if (!r.userAgent.empty()) curl_easy_setopt(h, CURLOPT_USERAGENT, r.userAgent.c_str());
-  if (!setup_.disableCompression) curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "gzip");
+  // Accept-Encoding is sent, but the body comes as sent: OnBody inflates it.
+  ex.acceptsGzip = !setup_.disableCompression;
+  if (ex.acceptsGzip) curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "gzip");
+  curl_easy_setopt(h, CURLOPT_HTTP_CONTENT_DECODING, 0L);
   for (const auto& header : r.headers) net::Append(ex.headers, header);
   curl_easy_setopt(h, CURLOPT_HTTPHEADER, ex.headers.get());
   if (!r.connectTo.empty()) {
@@ -306,6 +327,7 @@ HttpResult Transport::Finish(Exchange& ex) {
   facts.tlsHandshakeTimedOut = ex.handshakeTimedOut;
   facts.responseStarted = ex.ResponseStarted();
   facts.bodyTooLarge = ex.tooLarge || ex.result == CURLE_FILESIZE_EXCEEDED;
+  facts.decodeFault = ex.decodeFault;
   result.error = DescribeTransferFailure(facts, ex.request.displayUrl);
   return result;
 }

@@ -8,13 +8,15 @@
 namespace kube {
 namespace {
 
-// The transport's own limits, which Go's client does not have.
-std::optional<std::string> LimitCause(const TransferFacts& facts) {
+// What the transport found itself: its own limits, which Go's client does not have, and a body
+// it could not decode.
+std::optional<std::string> OwnCause(const TransferFacts& facts) {
   if (facts.code == CURLE_OPERATION_TIMEDOUT && !facts.tlsHandshakeTimedOut &&
       facts.curlMessage.find("too slow") != std::string::npos)
     return support::Sprintf("no data received for %ld seconds", kStallSeconds);
   // Refusing the body ends an HTTP/1.1 transfer with a write error, an HTTP/2 one with a stream error.
   if (facts.bodyTooLarge) return support::Sprintf("the answer is larger than %zu MiB", kMaxBodyBytes >> 20);
+  if (facts.decodeFault) return facts.decodeFault;
   return std::nullopt;
 }
 
@@ -22,8 +24,8 @@ std::optional<std::string> LimitCause(const TransferFacts& facts) {
 
 TransferError DescribeTransferFailure(const TransferFacts& facts, const std::string& url) {
   TransferError error;
-  if (auto limit = LimitCause(facts)) {
-    error.cause = *limit;
+  if (auto own = OwnCause(facts)) {
+    error.cause = *own;
   } else {
     net::TransferCause cause = net::DescribeTransferCause(facts);
     error.cause = std::move(cause.text);

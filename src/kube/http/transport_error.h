@@ -19,6 +19,7 @@ inline constexpr size_t kMaxBodyBytes = size_t{1} << 30;
 struct TransferFacts : net::TransferFacts {
   bool responseStarted = false;  // the final answer's headers had arrived
   bool bodyTooLarge = false;
+  std::optional<std::string> decodeFault;  // the body's Content-Encoding could not be undone
 };
 
 struct TransferError {

@@ -7,6 +7,8 @@ const KEYS = [
   'streamBytes', 'chance',
 ];
 const MAX_DELAY_MS = 10 * 60 * 1000;
+// What a fault's "gzip" may spoil in the compressed body (transport.js).
+const GZIP_SPOILS = ['corrupt', 'short', 'trailing'];
 
 class Faults {
   constructor(list, checkKeys) {
@@ -21,6 +23,9 @@ class Faults {
       }
       const cuts = ['truncateAt', 'resetAt', 'stallAt'].filter((k) => f[k] !== undefined);
       if (cuts.length > 1) throw new Error(`faults[${i}]: only one of ${cuts.join(', ')}`);
+      if (typeof f.gzip === 'string' && !GZIP_SPOILS.includes(f.gzip)) {
+        throw new Error(`faults[${i}]: gzip must be true, false or one of ${GZIP_SPOILS.join(', ')}`);
+      }
       if (f.streamBytes !== undefined && !(Number.isInteger(f.streamBytes) && f.streamBytes > 0)) {
         throw new Error(`faults[${i}]: streamBytes must be a positive integer`);
       }

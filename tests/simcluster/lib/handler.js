@@ -106,6 +106,9 @@ function hostOf(headers) {
 class Handler {
   constructor({ cluster, faults, fixtures, log }) {
     this.cluster = cluster;
+    // Answers kept by host and URL when the scenario asks for it, so a benchmark times the
+    // clients rather than the building and compressing of the same list again.
+    this.answers = cluster.scenario.server.cacheAnswers ? new Map() : null;
     this.faults = faults;
     this.fixtures = fixtures;
     this.log = log;
@@ -128,9 +131,14 @@ class Handler {
     const user = authenticate(headers, tlsSocket, this.cluster.scenario.auth);
     const fault = this.faults.take(path);
 
+    // A request a fault takes is never answered from memory, nor is its answer kept.
+    const keep = this.answers !== null && !fault && user !== null;
+    const key = `${hostOf(headers)} ${exchange.url}`;
+    const cached = keep && this.answers.has(key);
     let answer;
     if (fault && answersItself(fault)) answer = faultAnswer(fault, this.fixtures, path, user || 'system:anonymous');
     else if (user === null) answer = jsonAnswer(401, status.statusBody(401));
+    else if (cached) answer = this.answers.get(key);
     else answer = route(this.cluster, exchange, path);
     if (fault) {
       if (fault.contentType !== undefined) answer.contentType = fault.contentType;
@@ -143,6 +151,7 @@ class Handler {
     const gzip = fault && fault.gzip !== undefined
       ? Boolean(fault.gzip)
       : exchange.wantsGzip(answer.body, this.cluster.scenario.server.gzipThreshold);
+    if (keep && !cached) this.answers.set(key, answer);
 
     this.log.write({
       seq: ++this.seq,
@@ -163,6 +172,7 @@ class Handler {
       headerNames: Object.keys(headers).filter((h) => !h.startsWith(':')),
       status: fault && fault.reset ? 0 : answer.status,
       gzip,
+      cached,
       fault: fault ? fault.index : null,
     });
 
@@ -170,7 +180,8 @@ class Handler {
       if (fault && fault.reset) return exchange.reset();
       if (answer.status === 401) exchange.closeConnectionAfterAnswer();
       if (answer.streamBytes !== undefined) return exchange.streamMadeUpList(answer, answer.streamBytes);
-      const sent = exchange.respond(answer, { gzip, corrupt: fault && fault.gzip === 'corrupt', cut: cutOf(fault) });
+      const spoil = fault && typeof fault.gzip === 'string' ? fault.gzip : null;
+      const sent = exchange.respond(answer, { gzip, spoil, cut: cutOf(fault) });
       this.counters.requests++;
       this.counters.bodyBytes += answer.body.length;
       this.counters.sentBytes += sent;

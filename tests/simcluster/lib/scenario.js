@@ -7,7 +7,7 @@ const { ScaleGenerator } = require('./scale');
 const { Faults } = require('./faults');
 
 const TOP_LEVEL_KEYS = ['description', 'server', 'auth', 'namespaces', 'objects', 'cluster', 'velero', 'faults', 'scale'];
-const SERVER_KEYS = ['http1Only', 'gzipThreshold', 'gitVersion', 'expiredCertificate', 'latencyMs'];
+const SERVER_KEYS = ['http1Only', 'gzipThreshold', 'gitVersion', 'expiredCertificate', 'latencyMs', 'cacheAnswers'];
 const MAX_LATENCY_MS = 10 * 1000;
 const AUTH_KEYS = ['tokens', 'basic', 'clientCerts', 'anonymous'];
 const REF_KEYS = ['ref', 'names', 'patch'];
@@ -104,6 +104,9 @@ function loadScenario(doc, fixtures) {
   if (!(Number.isInteger(latencyMs) && latencyMs >= 0 && latencyMs <= MAX_LATENCY_MS)) {
     throw new Error(`server.latencyMs must be a whole number of milliseconds up to ${MAX_LATENCY_MS}`);
   }
+  if (server.cacheAnswers !== undefined && typeof server.cacheAnswers !== 'boolean') {
+    throw new Error('server.cacheAnswers must be true or false');
+  }
   const auth = doc.auth || {};
   checkKeys(auth, AUTH_KEYS, 'auth');
 
@@ -137,6 +140,7 @@ function loadScenario(doc, fixtures) {
       gzipThreshold: server.gzipThreshold ?? 128 * 1024,
       gitVersion: server.gitVersion || 'v1.32.4',
       latencyMs,
+      cacheAnswers: Boolean(server.cacheAnswers),
     },
     auth: {
       tokens: auth.tokens || [`sim-${crypto.randomBytes(16).toString('hex')}`],

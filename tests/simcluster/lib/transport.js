@@ -32,6 +32,12 @@ function responseHeaders(answer, gzip) {
   return headers;
 }
 
+// Kept on the answer: one the server holds in memory is compressed once.
+function gzipped(answer) {
+  answer.gzipped ??= zlib.gzipSync(answer.body, { level: 1 });
+  return answer.gzipped;
+}
+
 class Exchange {
   constructor(tlsSocket, method, url, headers, httpVersion) {
     this.tlsSocket = tlsSocket;
@@ -47,14 +53,18 @@ class Exchange {
   }
 
   // answer: {status, contentType, body (Buffer), headers}; cut: where and how the body (as
-  // sent, compressed or not) ends early (faults.cutOf); corrupt: spoil the compressed bytes
-  // after the gzip header. Returns the body's size as sent.
-  respond(answer, { gzip, corrupt, cut }) {
-    let body = gzip ? zlib.gzipSync(answer.body, { level: 1 }) : answer.body;
-    if (gzip && corrupt) {
+  // sent, compressed or not) ends early (faults.cutOf); spoil, for a compressed body:
+  // 'corrupt' spoils the bytes after the gzip header, 'short' ends the gzip stream before its
+  // last bytes in an answer that ends well, 'trailing' sends a byte after it. Returns the
+  // body's size as sent.
+  respond(answer, { gzip, spoil, cut }) {
+    let body = gzip ? gzipped(answer) : answer.body;
+    if (gzip && spoil === 'corrupt') {
       body = Buffer.from(body);
       for (let i = 10; i < body.length - 8; i += 3) body[i] ^= 0x5a;
     }
+    if (gzip && spoil === 'short') body = body.subarray(0, body.length - 12);
+    if (gzip && spoil === 'trailing') body = Buffer.concat([body, Buffer.from('\n')]);
     this.send(answer.status, responseHeaders(answer, gzip), body, cut);
     return cut ? Math.min(cut.at, body.length) : body.length;
   }
