@@ -34,6 +34,7 @@ void EndRunWithError(const std::string& message) {
 }
 
 void EndRunWithUsageError(const std::string& message) {
+  ClaimRunOutput();  // a kubeconfig's usage error comes after the deadline has started
   support::WriteStdout(message + "\n");
   std::exit(2);
 }
