@@ -83,4 +83,9 @@ CURLcode ObserveTls(CURL*, void* sslContext, void* observation) {
   return CURLE_OK;
 }
 
+CURLcode TrustSystemRootsAndObserveTls(CURL* curl, void* sslContext, void* observation) {
+  SSL_CTX_set_default_verify_paths(static_cast<SSL_CTX*>(sslContext));
+  return ObserveTls(curl, sslContext, observation);
+}
+
 }  // namespace net

@@ -22,4 +22,9 @@ struct TlsObservation {
 // which keeps it alive as long as the connection lives.
 CURLcode ObserveTls(CURL* curl, void* sslContext, void* observation);
 
+// The same, where nothing names the roots to trust: OpenSSL's default verify paths, which
+// SSL_CERT_FILE and SSL_CERT_DIR replace as they do Go's system pool; libcurl's own default
+// bundle ignores both. Set CURLOPT_CAINFO and CURLOPT_CAPATH to nullptr beside it.
+CURLcode TrustSystemRootsAndObserveTls(CURL* curl, void* sslContext, void* observation);
+
 }  // namespace net

@@ -1,7 +1,5 @@
 #include "probe/http_get.h"
 
-#include <openssl/ssl.h>
-
 #include <memory>
 #include <string_view>
 
@@ -73,13 +71,6 @@ bool HasEmptyHost(const std::string& url) {
   return rest + 3 == url.size() || url.find_first_of("/?#", rest + 3) == rest + 3;
 }
 
-// The TLS step's roots, OpenSSL's default verify paths, which SSL_CERT_FILE and SSL_CERT_DIR
-// replace; libcurl's own default bundle ignores both. Then the handshake is observed.
-CURLcode TrustAsTheTlsStep(CURL* curl, void* sslContext, void* observation) {
-  SSL_CTX_set_default_verify_paths(static_cast<SSL_CTX*>(sslContext));
-  return net::ObserveTls(curl, sslContext, observation);
-}
-
 HttpGetResult Failure(const std::string& url, const std::string& cause) {
   return {std::nullopt, "Get " + support::GoQuote(url) + ": " + cause};
 }
@@ -126,7 +117,8 @@ void ProbeClient::Configure() {
   if (!options_.insecure) {
     curl_easy_setopt(c, CURLOPT_CAINFO, nullptr);
     curl_easy_setopt(c, CURLOPT_CAPATH, nullptr);
-    curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, &TrustAsTheTlsStep);
+    // The TLS step's roots.
+    curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, &net::TrustSystemRootsAndObserveTls);
   }
 }
 

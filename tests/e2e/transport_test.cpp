@@ -287,6 +287,45 @@ TEST(Transport, ConnectionAndCertificateFailures) {
   EXPECT_EQ(mismatch.err.find("127.0.0.1, "), std::string::npos) << "a DNS name is checked against DNS names only";
 }
 
+// A kubeconfig that names no CA leaves the trust to the system's roots, which SSL_CERT_FILE and
+// SSL_CERT_DIR replace, as they do for the Go client.
+TEST(Transport, WithoutACaTheSystemRootsDecideAndSslCertFileOrDirReplaceThem) {
+  e2e::SimCluster sim(SmallCluster());
+  std::string noCa = sim.EditedKubeconfig("insecure", "insecure-skip-tls-verify: true", "");
+  testing_files::ScratchDir hashed("cluster-ca");
+  hashed.Write("ca.pem", ReadFile(sim.caFile()));
+  auto rehash = e2e::RunProcess({"/bin/sh", "-c", "openssl rehash \"$0\"", hashed.path()});
+  ASSERT_EQ(rehash.exitCode, 0) << rehash.err;
+
+  struct Case {
+    const char* roots;
+    std::map<std::string, std::string> env;
+    bool trusted;
+  };
+  const Case cases[] = {
+      {"the system's alone", {}, false},
+      {"SSL_CERT_FILE", {{"SSL_CERT_FILE", sim.caFile()}}, true},
+      {"SSL_CERT_DIR", {{"SSL_CERT_DIR", hashed.path()}}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.roots);
+    e2e::ProcessOptions options = Quiet();
+    for (const char* name : {"SSL_CERT_FILE", "SSL_CERT_DIR"})
+      if (!c.env.contains(name)) options.unsetEnv.push_back(name);
+    options.extraEnv.insert(c.env.begin(), c.env.end());
+    auto r = Check(noCa, "nodes", options);
+    if (c.trusted) {
+      EXPECT_EQ(r.exitCode, 0) << r.err;
+      EXPECT_EQ(r.err, "");
+    } else {
+      EXPECT_EQ(r.exitCode, 2);
+      EXPECT_EQ(r.err, "Get \"" + sim.url() +
+                           "/api/v1/nodes\": tls: failed to verify certificate: x509: certificate signed by unknown "
+                           "authority\n");
+    }
+  }
+}
+
 // Every attempt ends the same way, so the final message names no earlier one.
 TEST(Transport, ServerClosingEveryConnectionEndsWithEof) {
   e2e::SimCluster sim(SmallCluster());

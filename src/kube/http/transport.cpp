@@ -202,7 +202,12 @@ void Transport::Configure(Exchange& ex) {
   }
   ex.tls->verifyName = r.verifyName;
   ex.tls->verifyPeer = !setup_.insecure;
-  curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, net::ObserveTls);
+  const bool systemRoots = setup_.caPem.empty() && !setup_.insecure;
+  if (systemRoots) {
+    curl_easy_setopt(h, CURLOPT_CAINFO, nullptr);
+    curl_easy_setopt(h, CURLOPT_CAPATH, nullptr);
+  }
+  curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, systemRoots ? net::TrustSystemRootsAndObserveTls : net::ObserveTls);
   curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, &ex.tls);
 
   curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, Exchange::OnHeader);
