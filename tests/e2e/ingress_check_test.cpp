@@ -14,6 +14,7 @@
 #include <set>
 
 #include "ingress_hosts.h"
+#include "private_ca_roots.h"
 #include "private_network.h"
 #include "process.h"
 #include "quoted.h"
@@ -630,28 +631,14 @@ class IngressCheckPrivateCa : public IngressCheck {
 };
 
 TEST_F(IngressCheckPrivateCa, BothStepsTrustWhatSslCertFileOrSslCertDirName) {
-  const auto& certs = e2e::TestCertificates();
-  testing_files::ScratchDir hashed("private-ca");
-  hashed.Write("ca2.pem", testing_files::ReadFile(certs.dir + "/ca2.pem"));
-  auto rehash = e2e::RunProcess({"/bin/sh", "-c", "openssl rehash \"$0\"", hashed.path()});
-  ASSERT_EQ(rehash.exitCode, 0) << rehash.err;
+  const e2e::PrivateCaRoots roots(e2e::TestCertificates().dir + "/ca2.pem");
   // The plain host's redirect meets the private CA in the HTTP step alone.
   Start(Scenario({Tls("multi.test"), Plain("redirected", "web1.test")}),
         Routes(R"("web1.test": {"status": 302, "location": "https://multi.test/"})"));
 
   const std::string unknownAuthority =
       "tls: failed to verify certificate: x509: certificate signed by unknown authority";
-  struct Case {
-    const char* roots;
-    std::map<std::string, std::string> env;
-    bool trusted;
-  };
-  const Case cases[] = {
-      {"the system's alone", {}, false},
-      {"SSL_CERT_FILE", {{"SSL_CERT_FILE", certs.dir + "/ca2.pem"}}, true},
-      {"SSL_CERT_DIR", {{"SSL_CERT_DIR", hashed.path()}}, true},
-  };
-  for (const auto& c : cases) {
+  for (const auto& c : roots.Cases()) {
     SCOPED_TRACE(c.roots);
     env_ = c.env;
     auto lines = CheckAll();

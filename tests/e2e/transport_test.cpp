@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "private_ca_roots.h"
 #include "process.h"
 #include "scratch_files.h"
 #include "simcluster.h"
@@ -292,22 +293,8 @@ TEST(Transport, ConnectionAndCertificateFailures) {
 TEST(Transport, WithoutACaTheSystemRootsDecideAndSslCertFileOrDirReplaceThem) {
   e2e::SimCluster sim(SmallCluster());
   std::string noCa = sim.EditedKubeconfig("insecure", "insecure-skip-tls-verify: true", "");
-  testing_files::ScratchDir hashed("cluster-ca");
-  hashed.Write("ca.pem", ReadFile(sim.caFile()));
-  auto rehash = e2e::RunProcess({"/bin/sh", "-c", "openssl rehash \"$0\"", hashed.path()});
-  ASSERT_EQ(rehash.exitCode, 0) << rehash.err;
-
-  struct Case {
-    const char* roots;
-    std::map<std::string, std::string> env;
-    bool trusted;
-  };
-  const Case cases[] = {
-      {"the system's alone", {}, false},
-      {"SSL_CERT_FILE", {{"SSL_CERT_FILE", sim.caFile()}}, true},
-      {"SSL_CERT_DIR", {{"SSL_CERT_DIR", hashed.path()}}, true},
-  };
-  for (const auto& c : cases) {
+  const e2e::PrivateCaRoots roots(sim.caFile());
+  for (const auto& c : roots.Cases()) {
     SCOPED_TRACE(c.roots);
     e2e::ProcessOptions options = Quiet();
     for (const char* name : {"SSL_CERT_FILE", "SSL_CERT_DIR"})
