@@ -16,8 +16,8 @@ std::optional<HeaderField> ParseHeaderField(std::string_view line) {
   return HeaderField{line.substr(0, colon), value};
 }
 
-bool HeaderNameIs(std::string_view name, std::string_view lowerCaseName) {
-  return std::equal(name.begin(), name.end(), lowerCaseName.begin(), lowerCaseName.end(),
+bool EqualsLowerCase(std::string_view text, std::string_view lowerCase) {
+  return std::equal(text.begin(), text.end(), lowerCase.begin(), lowerCase.end(),
                     [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
 }
 

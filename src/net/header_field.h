@@ -13,7 +13,7 @@ struct HeaderField {
 // The field a header line carries; none for a line without a colon.
 std::optional<HeaderField> ParseHeaderField(std::string_view line);
 
-// Whether name is lowerCaseName, in any case.
-bool HeaderNameIs(std::string_view name, std::string_view lowerCaseName);
+// Whether text is lowerCase, in any case: a header's name, a content coding.
+bool EqualsLowerCase(std::string_view text, std::string_view lowerCase);
 
 }  // namespace net

@@ -42,7 +42,7 @@ size_t OnHeader(char* data, size_t size, size_t count, void* userdata) {
     }
   } else if (!head->location) {
     auto field = net::ParseHeaderField(line);
-    if (field && net::HeaderNameIs(field->name, "location")) head->location = std::string(field->value);
+    if (field && net::EqualsLowerCase(field->name, "location")) head->location = std::string(field->value);
   }
   return length;
 }

@@ -5,22 +5,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "net/header_field.h"
+
 namespace kube {
 namespace {
 
-// Go's texts for a gzip body that does not read.
-constexpr const char* kCorruptInput = "flate: corrupt input";
 // What libcurl, which inflated bodies before, said of bytes after the end: nothing.
 constexpr const char* kBytesAfterEnd = "";
 
 constexpr size_t kOutputBytes = 64 * 1024;
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if ((a[i] | 0x20) != (b[i] | 0x20)) return false;
-  return true;
-}
 
 // The first coding named, as libcurl read the header: up to the first comma, blanks trimmed.
 std::string_view FirstCoding(std::string_view header) {
@@ -42,9 +35,9 @@ uint8_t* OutputBuffer() {
 
 BodyDecoder::BodyDecoder(const std::optional<std::string>& contentEncoding) {
   std::string_view coding = contentEncoding ? FirstCoding(*contentEncoding) : std::string_view();
-  if (coding.empty() || EqualsIgnoringCase(coding, "identity") || EqualsIgnoringCase(coding, "none")) {
+  if (coding.empty() || net::EqualsLowerCase(coding, "identity") || net::EqualsLowerCase(coding, "none")) {
     coding_ = Coding::Identity;
-  } else if (EqualsIgnoringCase(coding, "gzip") || EqualsIgnoringCase(coding, "x-gzip")) {
+  } else if (net::EqualsLowerCase(coding, "gzip") || net::EqualsLowerCase(coding, "x-gzip")) {
     coding_ = Coding::Gzip;
   } else {
     coding_ = Coding::Unknown;

@@ -5,9 +5,6 @@
 namespace kube {
 namespace {
 
-constexpr const char* kInvalidHeader = "gzip: invalid header";
-constexpr const char* kCorruptInput = "flate: corrupt input";
-
 // gzip's flags.
 constexpr uint8_t kHeaderCrc = 0x02;
 constexpr uint8_t kExtra = 0x04;
@@ -56,7 +53,7 @@ std::optional<std::string> StreamHeader::TakeByte(uint8_t c) {
       }
       // A zlib stream: its two bytes are the whole header.
       wrapper_ = Wrapper::Zlib;
-      if (((first_ << 8) | c) % 31 != 0) return kInvalidHeader;
+      if (((first_ << 8) | c) % 31 != 0) return kInvalidGzipHeader;
       // Not deflate, a window past 32 KiB, or a preset dictionary.
       if ((first_ & 0x0f) != 8 || (first_ >> 4) > 7 || (c & 0x20) != 0) return kCorruptInput;
       step_ = Step::Done;
@@ -66,7 +63,7 @@ std::optional<std::string> StreamHeader::TakeByte(uint8_t c) {
       step_ = Step::Flags;
       return std::nullopt;
     case Step::Flags:
-      if ((c & kReserved) != 0) return kInvalidHeader;
+      if ((c & kReserved) != 0) return kInvalidGzipHeader;
       flags_ = c;
       step_ = Step::Fixed;
       left_ = 6;  // time, extra flags, system
@@ -92,7 +89,7 @@ std::optional<std::string> StreamHeader::TakeByte(uint8_t c) {
     case Step::Crc:
       value_ |= uint32_t{c} << (8 * (2 - left_));
       if (--left_ > 0) return std::nullopt;
-      if (value_ != (crc_ & 0xffff)) return kInvalidHeader;
+      if (value_ != (crc_ & 0xffff)) return kInvalidGzipHeader;
       step_ = Step::Done;
       return std::nullopt;
     case Step::Done:

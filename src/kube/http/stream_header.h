@@ -9,6 +9,10 @@
 
 namespace kube {
 
+// What the reader of a compressed body says of a fault in it.
+inline constexpr const char* kInvalidGzipHeader = "gzip: invalid header";
+inline constexpr const char* kCorruptInput = "flate: corrupt input";
+
 class StreamHeader {
  public:
   enum class Wrapper { Gzip, Zlib };

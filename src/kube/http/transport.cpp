@@ -72,11 +72,11 @@ struct Transport::Exchange {
     } else if (line.find_first_not_of(" \t\r\n") == std::string_view::npos) {
       exchange->headersComplete = true;
     } else if (auto field = net::ParseHeaderField(line)) {
-      if (net::HeaderNameIs(field->name, "content-type") && !exchange->contentType)
+      if (net::EqualsLowerCase(field->name, "content-type") && !exchange->contentType)
         exchange->contentType = std::string(field->value);
-      if (net::HeaderNameIs(field->name, "content-encoding") && !exchange->contentEncoding)
+      if (net::EqualsLowerCase(field->name, "content-encoding") && !exchange->contentEncoding)
         exchange->contentEncoding = std::string(field->value);
-      if (net::HeaderNameIs(field->name, "retry-after") && !exchange->retryAfter)
+      if (net::EqualsLowerCase(field->name, "retry-after") && !exchange->retryAfter)
         exchange->retryAfter = std::string(field->value);
     }
     return size * count;
