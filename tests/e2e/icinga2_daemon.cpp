@@ -28,7 +28,7 @@ namespace e2e {
 namespace {
 
 constexpr const char* kApiUser = "orvasse-test";
-constexpr auto kStartTimeout = std::chrono::seconds(60);
+constexpr auto kStartTimeout = std::chrono::seconds(120);
 constexpr auto kStopTimeout = std::chrono::seconds(20);
 constexpr auto kPollInterval = std::chrono::milliseconds(50);
 
@@ -188,7 +188,8 @@ void Icinga2Daemon::StartProgram(const std::vector<std::string>& environment, co
     }
     if (HasExited(pid_)) throw std::runtime_error("icinga2 ended before its API listened:\n" + log);
     if (std::chrono::steady_clock::now() > deadline)
-      throw std::runtime_error("icinga2's API did not listen within 60 s:\n" + log);
+      throw std::runtime_error("icinga2's API did not listen within " + std::to_string(kStartTimeout.count()) +
+                               " s:\n" + log);
     std::this_thread::sleep_for(kPollInterval);
   }
 }

@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -153,7 +154,8 @@ class DistributedIcinga {
   }
 
   std::string Logs() const {
-    return "== master\n" + master_.Log() + "== satellite\n" + satellite_.Log() + "== agent\n" + agent_.Log();
+    // The agent's first: a report of a failed run may keep only the beginning and the end.
+    return "== agent\n" + agent_.Log() + "== master\n" + master_.Log() + "== satellite\n" + satellite_.Log();
   }
 
  private:
@@ -294,6 +296,36 @@ TEST(Icinga2Distributed, SatelliteRunsTheClusterChecksAndTheAgentVolumeHealth) {
   // Its certificate stays in its state folder: a restarted agent does not enrol again.
   const std::string restarted = icinga.RestartAgent();
   EXPECT_THAT(restarted, testing::Not(HasSubstr("enrolling"))) << restarted;
+}
+
+// A parent that takes the connection and never answers (one reloading its configuration can)
+// costs the agent one bounded step per try, and after the last try it says what happened.
+TEST(Icinga2Distributed, AgentGivesUpOnAParentThatNeverAnswersAndSaysWhy) {
+  if (!e2e::Icinga2Installed())
+    GTEST_SKIP() << "icinga2 is not installed (scripts/install-deps --all installs icinga2-bin)";
+  testing_files::ScratchDir scratch("orvasse-agent-silent-parent");
+  std::string port;
+  const int silent = e2e::LoopbackSocket(true, port);
+  const std::string secret = scratch.path() + "/secret";
+  testing_files::WriteFile(secret + "/parent-host", "127.0.0.1\n");
+  testing_files::WriteFile(secret + "/parent-port", port + "\n");
+  testing_files::WriteFile(secret + "/parent-zone", "site-a\n");
+  testing_files::WriteFile(secret + "/ca.crt", "any: the agent never gets as far as checking it\n");
+  e2e::ProcessOptions options = e2e::AgentEnvironment();
+  options.extraEnv = {{"NODE_NAME", kNode},
+                      {"ORVASSE_AGENT_SECRET", secret},
+                      {"ORVASSE_AGENT_STATE", scratch.path() + "/lib"},
+                      {"ORVASSE_AGENT_RUN", scratch.path() + "/run"},
+                      {"ORVASSE_AGENT_COMMANDS", e2e::SourceDir() + "/icinga2/orvasse.conf"},
+                      {"ORVASSE_AGENT_STEP_SECONDS", "1"},
+                      {"ORVASSE_AGENT_TRIES", "2"}};
+  const e2e::ProcessResult r = e2e::RunProcess({e2e::SourceDir() + "/image/orvasse-agent"}, options);
+  close(silent);
+
+  EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+  const std::string reason = "cannot reach the parent at 127.0.0.1:" + port + " (no answer within 1 s)";
+  EXPECT_THAT(r.err, HasSubstr("orvasse-agent: " + reason + "; trying again in 5 s\n"));
+  EXPECT_THAT(r.err, HasSubstr("orvasse-agent: " + reason + "; gave up after 2 tries\n"));
 }
 
 }  // namespace
