@@ -83,9 +83,19 @@ CURLcode ObserveTls(CURL*, void* sslContext, void* observation) {
   return CURLE_OK;
 }
 
+namespace {
+
 CURLcode TrustSystemRootsAndObserveTls(CURL* curl, void* sslContext, void* observation) {
   SSL_CTX_set_default_verify_paths(static_cast<SSL_CTX*>(sslContext));
   return ObserveTls(curl, sslContext, observation);
+}
+
+}  // namespace
+
+void UseSystemRootsAndObserveTls(CURL* handle) {
+  curl_easy_setopt(handle, CURLOPT_CAINFO, nullptr);
+  curl_easy_setopt(handle, CURLOPT_CAPATH, nullptr);
+  curl_easy_setopt(handle, CURLOPT_SSL_CTX_FUNCTION, TrustSystemRootsAndObserveTls);
 }
 
 }  // namespace net

@@ -22,9 +22,10 @@ struct TlsObservation {
 // which keeps it alive as long as the connection lives.
 CURLcode ObserveTls(CURL* curl, void* sslContext, void* observation);
 
-// The same, where nothing names the roots to trust: OpenSSL's default verify paths, which
-// SSL_CERT_FILE and SSL_CERT_DIR replace as they do Go's system pool; libcurl's own default
-// bundle ignores both. Set CURLOPT_CAINFO and CURLOPT_CAPATH to nullptr beside it.
-CURLcode TrustSystemRootsAndObserveTls(CURL* curl, void* sslContext, void* observation);
+// Where nothing names the roots to trust: handle's connections trust OpenSSL's default verify
+// paths, which SSL_CERT_FILE and SSL_CERT_DIR replace as they do Go's system pool (libcurl's own
+// default bundle ignores both), and are observed as ObserveTls does. CURLOPT_SSL_CTX_DATA as
+// for ObserveTls.
+void UseSystemRootsAndObserveTls(CURL* handle);
 
 }  // namespace net

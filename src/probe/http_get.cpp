@@ -114,12 +114,8 @@ void ProbeClient::Configure() {
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &RefuseBody);
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, options_.insecure ? 0L : 1L);
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, options_.insecure ? 0L : 2L);
-  if (!options_.insecure) {
-    curl_easy_setopt(c, CURLOPT_CAINFO, nullptr);
-    curl_easy_setopt(c, CURLOPT_CAPATH, nullptr);
-    // The TLS step's roots.
-    curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, &net::TrustSystemRootsAndObserveTls);
-  }
+  // The TLS step's roots.
+  if (!options_.insecure) net::UseSystemRootsAndObserveTls(c);
 }
 
 CURLcode ProbeClient::Perform(std::chrono::milliseconds left, const std::string& host) {

@@ -202,12 +202,10 @@ void Transport::Configure(Exchange& ex) {
   }
   ex.tls->verifyName = r.verifyName;
   ex.tls->verifyPeer = !setup_.insecure;
-  const bool systemRoots = setup_.caPem.empty() && !setup_.insecure;
-  if (systemRoots) {
-    curl_easy_setopt(h, CURLOPT_CAINFO, nullptr);
-    curl_easy_setopt(h, CURLOPT_CAPATH, nullptr);
-  }
-  curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, systemRoots ? net::TrustSystemRootsAndObserveTls : net::ObserveTls);
+  if (setup_.caPem.empty() && !setup_.insecure)
+    net::UseSystemRootsAndObserveTls(h);
+  else
+    curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, net::ObserveTls);
   curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, &ex.tls);
 
   curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, Exchange::OnHeader);
